@@ -1,0 +1,189 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/foundation/Timer.h"
+
+RunLoop::RunLoop() : m_clock(std::make_shared<SteadyClock>()) { }
+
+RunLoop& RunLoop::main()
+{
+    static RunLoop loop;
+    return loop;
+}
+
+void RunLoop::post(Task task)
+{
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+        handler = m_wakeHandler;
+    }
+    m_wake.notify_all();
+    if (handler)
+        handler();
+}
+
+void RunLoop::adoptCurrentThread()
+{
+    std::lock_guard lock(m_mutex);
+    m_thread = std::this_thread::get_id();
+    m_threadSet = true;
+}
+
+bool RunLoop::isLoopThread() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_threadSet || m_thread == std::this_thread::get_id();
+}
+
+bool isMainThread()
+{
+    return RunLoop::main().isLoopThread();
+}
+
+bool RunLoop::runPending()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_threadSet) {
+            m_thread = std::this_thread::get_id();
+            m_threadSet = true;
+        }
+    }
+    std::vector<Task> tasks;
+    {
+        std::lock_guard lock(m_mutex);
+        tasks.swap(m_tasks);
+    }
+    for (auto& task : tasks)
+        task();
+    const bool firedTimers = fireDueTimers();
+    return !tasks.empty() || firedTimers;
+}
+
+bool RunLoop::fireDueTimers()
+{
+    bool fired = false;
+    for (;;) {
+        std::shared_ptr<Timer> due;
+        {
+            std::lock_guard lock(m_mutex);
+            std::erase_if(m_timers, [](const auto& timer) { return !timer->m_valid; });
+            const double now = m_clock->now();
+            auto earliest = std::min_element(m_timers.begin(), m_timers.end(),
+                [](const auto& a, const auto& b) { return a->m_fireDate < b->m_fireDate; });
+            if (earliest == m_timers.end() || (*earliest)->m_fireDate > now)
+                break;
+            due = *earliest;
+            if (due->m_repeats)
+                due->m_fireDate = std::max(due->m_fireDate + due->m_interval, now);
+            else
+                m_timers.erase(earliest);
+        }
+        if (!due->m_repeats)
+            due->m_valid = false;
+        fired = true;
+        if (due->m_action)
+            due->m_action(*due);
+    }
+    return fired;
+}
+
+double RunLoop::secondsUntilNextTimer() const
+{
+    std::lock_guard lock(m_mutex);
+    double next = -1;
+    for (const auto& timer : m_timers) {
+        if (!timer->m_valid)
+            continue;
+        const double wait = std::max(0.0, timer->m_fireDate - m_clock->now());
+        if (next < 0 || wait < next)
+            next = wait;
+    }
+    return next;
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSeconds)
+{
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(timeoutSeconds));
+    for (;;) {
+        runPending();
+        if (condition())
+            return true;
+        if (steady_clock::now() >= deadline)
+            return condition();
+        double wait = 0.01;
+        if (!m_clock->isManual()) {
+            const double timerWait = secondsUntilNextTimer();
+            if (timerWait >= 0)
+                wait = std::min(wait, timerWait);
+        }
+        std::unique_lock lock(m_mutex);
+        m_wake.wait_for(lock, duration<double>(wait), [this] { return !m_tasks.empty(); });
+    }
+}
+
+void RunLoop::runFor(double seconds)
+{
+    runUntil([] { return false; }, seconds);
+}
+
+void RunLoop::advance(double seconds)
+{
+    auto* manual = dynamic_cast<ManualClock*>(m_clock.get());
+    if (!manual) {
+        runFor(seconds);
+        return;
+    }
+    const double target = manual->now() + seconds;
+    runPending();
+    for (;;) {
+        const double wait = secondsUntilNextTimer();
+        if (wait < 0 || manual->now() + wait > target)
+            break;
+        manual->advance(wait);
+        runPending();
+    }
+    manual->advance(target - manual->now());
+    runPending();
+}
+
+void RunLoop::setClock(std::shared_ptr<Clock> clock)
+{
+    std::lock_guard lock(m_mutex);
+    const double before = m_clock->now();
+    const double after = clock->now();
+    // Timers keep their remaining time across the change of clock.
+    for (auto& timer : m_timers)
+        timer->m_fireDate += after - before;
+    m_clock = std::move(clock);
+}
+
+void RunLoop::setWakeHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_wakeHandler = std::move(handler);
+}
+
+void RunLoop::schedule(std::shared_ptr<Timer> timer)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        timer->m_fireDate = m_clock->now() + timer->m_interval;
+        m_timers.push_back(std::move(timer));
+    }
+    m_wake.notify_all();
+}
+
+void RunLoop::reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_tasks.clear();
+    for (auto& timer : m_timers)
+        timer->m_valid = false;
+    m_timers.clear();
+}

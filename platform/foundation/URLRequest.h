@@ -1,0 +1,71 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/URL.h"
+
+using HeaderFields = std::vector<std::pair<std::string, std::string>>;
+
+// A request to load: a URL (or none, which fails when sent), method, header fields, body, time-out.
+class URLRequest {
+public:
+    URLRequest() = default;
+    explicit URLRequest(std::optional<URL> url, double timeoutSeconds = 60.0)
+        : m_url(std::move(url)), m_timeout(timeoutSeconds) { }
+
+    [[nodiscard]] const std::optional<URL>& url() const { return m_url; }
+    void setURL(std::optional<URL> url) { m_url = std::move(url); }
+
+    [[nodiscard]] const std::string& method() const { return m_method; }
+    void setMethod(std::string method) { m_method = std::move(method); }
+
+    [[nodiscard]] const std::optional<std::string>& body() const { return m_body; }
+    void setBody(std::optional<std::string> body) { m_body = std::move(body); }
+
+    [[nodiscard]] double timeout() const { return m_timeout; }
+    void setTimeout(double seconds) { m_timeout = seconds; }
+
+    // Header fields in the order they were first set; names compare case-insensitively.
+    [[nodiscard]] const HeaderFields& headerFields() const { return m_headers; }
+    [[nodiscard]] std::optional<std::string> valueForHeaderField(const std::string& name) const;
+    // Replaces the field's value.
+    void setValue(const std::string& value, const std::string& name);
+    // Adds a value to the field: a field that already holds one gets "old,new".
+    void addValue(const std::string& value, const std::string& name);
+
+private:
+    std::optional<URL> m_url;
+    std::string m_method = "GET";
+    std::optional<std::string> m_body;
+    double m_timeout = 60.0;
+    HeaderFields m_headers;
+};
+
+// What the server answered: status, header fields (in the order received) and the final URL.
+struct URLResponse {
+    int statusCode = 0;
+    HeaderFields headerFields;
+    std::string url;
+    [[nodiscard]] std::optional<std::string> valueForHeaderField(const std::string& name) const;
+};
+
+// A loading error: a numeric code and a description a person can read. Codes are libcurl's
+// (28 time-out, 7 connection refused, 6 host not found ...), with kCancelled for a cancelled request
+// and kBadURL for a request without a valid URL.
+struct URLError {
+    static constexpr int kCancelled = -999;
+    static constexpr int kBadURL = -1000;
+    int code = 0;
+    std::string description;
+};
+
+// The outcome of one request: either a response with its body, or an error.
+struct URLResult {
+    std::optional<URLResponse> response;
+    std::string body;
+    std::optional<URLError> error;
+    [[nodiscard]] bool ok() const { return !error && response.has_value(); }
+};

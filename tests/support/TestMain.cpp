@@ -1,0 +1,27 @@
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/foundation/RunLoop.h"
+
+// Every test program runs headless with pinned locale and fonts, with its main thread as the main
+// run loop's thread.
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !std::filesystem::is_directory(runtime)) {
+        const auto dir = std::filesystem::temp_directory_path() / ("tingxi-runtime-" + std::to_string(getuid()));
+        std::filesystem::create_directories(dir);
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    }
+    RunLoop::main().adoptCurrentThread();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
