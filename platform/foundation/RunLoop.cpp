@@ -9,8 +9,10 @@ RunLoop::RunLoop() : m_clock(std::make_shared<SteadyClock>()) { }
 
 RunLoop& RunLoop::main()
 {
-    static RunLoop loop;
-    return loop;
+    // Never destroyed: the global pool and the URL session's thread may still post to it while
+    // static objects go away at exit.
+    static RunLoop* loop = new RunLoop;
+    return *loop;
 }
 
 void RunLoop::post(Task task)

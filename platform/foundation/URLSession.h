@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "platform/foundation/URLRequest.h"
 
@@ -15,18 +16,36 @@ public:
     [[nodiscard]] virtual bool isFinished() const = 0;
 };
 
-// URL loading on libcurl. HTTP and file URLs; redirects are followed; the time-out is the request's.
+// URL loading on libcurl. HTTP and file URLs; redirects are followed; the time-out is the request's
+// (for the whole transfer, and for connecting). Loopback and proxies: loopback never goes through a
+// proxy from the environment.
 class URLSession {
 public:
     using Completion = std::function<void(const URLResult&)>;
 
+    // The process-wide session. It is never destroyed, so transfers may still end during exit.
     static URLSession& shared();
 
+    URLSession();
+    // Ends the transfers still running; their completions get URLError::kCancelled.
+    ~URLSession();
+    URLSession(const URLSession&) = delete;
+    URLSession& operator=(const URLSession&) = delete;
+
     // Loads the request on the calling thread and returns its outcome (the platform's synchronous
-    // sending). Any thread.
+    // sending). Any thread; each thread keeps its own handle, so connections are reused.
     URLResult sendSynchronous(const URLRequest& request);
 
-    // Loads the request on the session's own threads; the completion runs once, on the main queue,
-    // also for a cancelled request. Any thread.
+    // Loads the request on the session's own thread, where any number of transfers run side by side;
+    // the completion runs once, on the main queue, also for a cancelled request (kCancelled: a
+    // cancel() made before the completion ran always wins). Any thread.
     std::shared_ptr<URLTask> sendAsynchronous(const URLRequest& request, Completion completion);
+
+    class Engine; // the background transfers (implementation detail)
+
+private:
+    std::shared_ptr<Engine> engine();
+
+    std::mutex m_mutex;
+    std::shared_ptr<Engine> m_engine;
 };

@@ -1,0 +1,45 @@
+#include "platform/graphics/ImageContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/QtBridge.h"
+
+namespace {
+
+int pixels(double points, double scale) { return std::max(0, static_cast<int>(std::ceil(points * scale - 1e-9))); }
+
+}
+
+ImageContext::ImageContext(Size points, bool opaque, double scale)
+    : m_size(points)
+    , m_scale(scale > 0 ? scale : 1)
+    , m_pixelWidth(pixels(points.width, m_scale))
+    , m_pixelHeight(pixels(points.height, m_scale))
+{
+    // Text drawing needs the application object before the painter exists.
+    QtBridge::ensureGuiApplication();
+    QImage image(std::max(1, m_pixelWidth), std::max(1, m_pixelHeight), QImage::Format_ARGB32_Premultiplied);
+    // An opaque context starts black, a transparent one clear.
+    image.fill(opaque ? QColor(0, 0, 0, 255) : QColor(Qt::transparent));
+    QtBridge::setPointResolution(image);
+    auto impl = std::make_unique<Canvas::Impl>(std::move(image));
+    impl->painter.setRenderHint(QPainter::Antialiasing, true);
+    impl->painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    impl->painter.setRenderHint(QPainter::TextAntialiasing, true);
+    impl->painter.scale(m_scale, m_scale);
+    m_canvas = std::make_unique<Canvas>(std::move(impl));
+}
+
+ImageContext::~ImageContext() = default;
+
+Canvas& ImageContext::canvas() { return *m_canvas; }
+
+Picture ImageContext::picture() const
+{
+    // A deep copy: the painter keeps writing into the context's own buffer.
+    const QImage& image = m_canvas->m_impl->image;
+    auto bitmap = std::make_shared<Picture::Bitmap>();
+    bitmap->image = image.copy();
+    return Picture::fromBitmap(std::move(bitmap), m_scale);
+}

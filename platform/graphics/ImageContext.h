@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Picture.h"
+
+// An offscreen bitmap of `points` x `scale` pixels to draw into; transparent when not opaque,
+// white when opaque. The canvas draws in points.
+class ImageContext {
+public:
+    ImageContext(Size points, bool opaque, double scale);
+    ~ImageContext();
+    ImageContext(const ImageContext&) = delete;
+    ImageContext& operator=(const ImageContext&) = delete;
+
+    [[nodiscard]] Canvas& canvas();
+    // What has been drawn so far, at the context's scale, tagged up.
+    [[nodiscard]] Picture picture() const;
+    [[nodiscard]] Size size() const { return m_size; }
+    [[nodiscard]] double scale() const { return m_scale; }
+    [[nodiscard]] int pixelWidth() const { return m_pixelWidth; }
+    [[nodiscard]] int pixelHeight() const { return m_pixelHeight; }
+
+private:
+    Size m_size;
+    double m_scale = 1;
+    int m_pixelWidth = 0;
+    int m_pixelHeight = 0;
+    std::unique_ptr<Canvas> m_canvas;
+};

@@ -1,0 +1,144 @@
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
+#include "platform/foundation/UserDefaults.h"
+
+class UserDefaultsTest : public testing::Test {
+protected:
+    TempDir m_dir;
+    std::filesystem::path file() const { return m_dir / "nested" / "UserDefaults.sqlite"; }
+};
+
+TEST_F(UserDefaultsTest, EveryKindRoundTripsAcrossAReopen)
+{
+    const std::string bytes("\x89PNG\0\x01\xff", 7);
+    const Json list = Json::array({ "a", 1, true });
+    const std::string awkwardKey = "name'); DROP TABLE defaults; --";
+    {
+        UserDefaults store(file());
+        store.setBool(true, "everLaunched");
+        store.setBool(false, "firstLaunch");
+        store.setInteger(-1234567890123LL, "integer");
+        store.setDouble(0.1, "double");
+        store.setString("汀溪 glasses", "text");
+        store.setData(bytes, "frame.png");
+        store.setObject(list, "list");
+        store.setString("survives", awkwardKey);
+        store.setString("gone", "removed");
+        store.removeObject("removed");
+        EXPECT_TRUE(store.synchronize());
+    }
+    UserDefaults reopened(file());
+    EXPECT_TRUE(reopened.boolForKey("everLaunched"));
+    EXPECT_FALSE(reopened.boolForKey("firstLaunch"));
+    EXPECT_TRUE(reopened.objectForKey("firstLaunch").has_value());
+    EXPECT_EQ(reopened.integerForKey("integer"), -1234567890123LL);
+    EXPECT_EQ(reopened.doubleForKey("double"), 0.1);
+    EXPECT_EQ(reopened.stringForKey("text"), "汀溪 glasses");
+    EXPECT_EQ(reopened.dataForKey("frame.png"), bytes);
+    EXPECT_EQ(reopened.objectForKey("list"), list);
+    EXPECT_EQ(reopened.stringForKey(awkwardKey), "survives");
+    EXPECT_FALSE(reopened.objectForKey("removed"));
+}
+
+TEST_F(UserDefaultsTest, MissingValuesReadAsNothing)
+{
+    UserDefaults store(file());
+    EXPECT_FALSE(store.boolForKey("everLaunched"));
+    EXPECT_EQ(store.integerForKey("missing"), 0);
+    EXPECT_EQ(store.doubleForKey("missing"), 0.0);
+    EXPECT_FALSE(store.stringForKey("missing"));
+    EXPECT_FALSE(store.dataForKey("missing"));
+    EXPECT_FALSE(store.objectForKey("missing"));
+}
+
+TEST_F(UserDefaultsTest, ReadersConvertBetweenKinds)
+{
+    UserDefaults store(file());
+    store.setInteger(7, "seven");
+    store.setString("YES", "yes");
+    store.setString("12.5", "number text");
+    store.setDouble(2.5, "real");
+    store.setObject(Json(true), "json bool");
+    EXPECT_TRUE(store.boolForKey("seven"));
+    EXPECT_EQ(store.stringForKey("seven"), "7");
+    EXPECT_TRUE(store.boolForKey("yes"));
+    EXPECT_EQ(store.integerForKey("number text"), 12);
+    EXPECT_EQ(store.doubleForKey("number text"), 12.5);
+    EXPECT_EQ(store.integerForKey("real"), 2);
+    EXPECT_EQ(store.stringForKey("real"), "2.5");
+    EXPECT_TRUE(store.boolForKey("json bool"));
+    EXPECT_FALSE(store.dataForKey("seven"));
+}
+
+TEST_F(UserDefaultsTest, WritersOnSeveralThreadsAllLand)
+{
+    constexpr int kThreads = 6;
+    constexpr int kKeys = 20;
+    {
+        UserDefaults store(file());
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kThreads; ++t) {
+            writers.emplace_back([&store, t] {
+                for (int k = 0; k < kKeys; ++k) {
+                    const std::string key = "t" + std::to_string(t) + "k" + std::to_string(k);
+                    store.setInteger(t * 1000 + k, key);
+                    store.setData(std::string(64, static_cast<char>('a' + t)), key + "Tui");
+                    EXPECT_EQ(store.integerForKey(key), t * 1000 + k);
+                }
+            });
+        }
+        for (auto& writer : writers)
+            writer.join();
+        EXPECT_TRUE(store.synchronize());
+    }
+    UserDefaults reopened(file());
+    for (int t = 0; t < kThreads; ++t) {
+        for (int k = 0; k < kKeys; ++k) {
+            const std::string key = "t" + std::to_string(t) + "k" + std::to_string(k);
+            EXPECT_EQ(reopened.integerForKey(key), t * 1000 + k) << key;
+            EXPECT_EQ(reopened.dataForKey(key + "Tui"), std::string(64, static_cast<char>('a' + t))) << key;
+        }
+    }
+}
+
+TEST_F(UserDefaultsTest, StandardStoreFollowsThePathOverride)
+{
+    UserDefaults::setStandardPath(file());
+    EXPECT_EQ(UserDefaults::standard().path(), file());
+    UserDefaults::standard().setBool(true, "everLaunched");
+    EXPECT_TRUE(UserDefaults::standard().synchronize());
+    EXPECT_TRUE(UserDefaults(file()).boolForKey("everLaunched"));
+
+    const auto other = m_dir / "other.sqlite";
+    UserDefaults::setStandardPath(other);
+    EXPECT_FALSE(UserDefaults::standard().boolForKey("everLaunched"));
+}
+
+TEST_F(UserDefaultsTest, StoreThatCannotOpenItsFileSaysSoOnSynchronize)
+{
+    // A folder where the file should be.
+    std::filesystem::create_directories(file());
+    UserDefaults store(file());
+    store.setBool(true, "everLaunched");
+    EXPECT_TRUE(store.boolForKey("everLaunched"));
+    EXPECT_FALSE(store.synchronize());
+}
+
+TEST(UserDefaultsPathTest, DefaultPathIsUnderTheUsersDataFolder)
+{
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string previous = saved ? saved : "";
+    setenv("XDG_DATA_HOME", "/data/home", 1);
+    EXPECT_EQ(UserDefaults::defaultPath(), "/data/home/tingxi/UserDefaults.sqlite");
+    unsetenv("XDG_DATA_HOME");
+    if (const char* home = std::getenv("HOME")) {
+        EXPECT_EQ(UserDefaults::defaultPath(), std::filesystem::path(home) / ".local/share/tingxi/UserDefaults.sqlite");
+    }
+    if (saved)
+        setenv("XDG_DATA_HOME", previous.c_str(), 1);
+}

@@ -1,0 +1,148 @@
+#include "tools/picture_generator/BundleArtwork.h"
+
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRadialGradient>
+
+namespace {
+
+// The application's accent colour.
+const QColor kAccent(17, 121, 247, 230);
+
+QImage transparentImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+} // namespace
+
+QImage BundleArtwork::icon(int pixels)
+{
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Everything below is laid out on a 152-unit square.
+    painter.scale(pixels / 152.0, pixels / 152.0);
+
+    // Sky over water: a calm teal gradient.
+    QLinearGradient sky(0, 0, 0, 152);
+    sky.setColorAt(0.0, QColor(232, 246, 244));
+    sky.setColorAt(0.55, QColor(150, 212, 214));
+    sky.setColorAt(1.0, QColor(32, 132, 160));
+    painter.fillRect(QRectF(0, 0, 152, 152), sky);
+
+    // The far shore, a soft ink-wash hill.
+    QPainterPath hill;
+    hill.moveTo(0, 86);
+    hill.cubicTo(24, 70, 44, 66, 66, 76);
+    hill.cubicTo(86, 84, 104, 62, 126, 66);
+    hill.cubicTo(138, 68, 146, 74, 152, 78);
+    hill.lineTo(152, 100);
+    hill.lineTo(0, 100);
+    hill.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(62, 122, 120, 90));
+    painter.drawPath(hill);
+
+    // The stream: layered waves in front.
+    const QColor waves[] = { QColor(255, 255, 255, 70), QColor(255, 255, 255, 95), QColor(255, 255, 255, 130) };
+    for (int i = 0; i < 3; ++i) {
+        const double y = 106 + i * 14;
+        QPainterPath wave;
+        wave.moveTo(0, y);
+        for (int k = 0; k < 4; ++k) {
+            const double x = k * 38;
+            wave.cubicTo(x + 10, y - 7, x + 28, y + 7, x + 38, y);
+        }
+        QPainterPathStroker stroker;
+        stroker.setWidth(3.2 - i * 0.4);
+        stroker.setCapStyle(Qt::RoundCap);
+        painter.setBrush(waves[i]);
+        painter.drawPath(stroker.createStroke(wave));
+    }
+
+    // The glasses: two round rims and a bridge in deep ink blue.
+    const QColor ink(20, 52, 84);
+    QPen rim(ink, 7.5);
+    rim.setCapStyle(Qt::RoundCap);
+    painter.setBrush(QColor(255, 255, 255, 70));
+    painter.setPen(rim);
+    painter.drawEllipse(QPointF(48, 58), 25, 23);
+    painter.drawEllipse(QPointF(104, 58), 25, 23);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath bridge;
+    bridge.moveTo(72, 52);
+    bridge.quadTo(76, 44, 80, 52);
+    painter.drawPath(bridge);
+    painter.drawLine(QLineF(23.5, 50, 12, 46));
+    painter.drawLine(QLineF(128.5, 50, 140, 46));
+
+    // Light glinting on the lenses.
+    painter.setPen(QPen(QColor(255, 255, 255, 200), 3.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(QRectF(32, 42, 26, 24), 100 * 16, 60 * 16);
+    painter.drawArc(QRectF(88, 42, 26, 24), 100 * 16, 60 * 16);
+    painter.end();
+    return image;
+}
+
+QImage BundleArtwork::backButton(int scale, bool pressed)
+{
+    QImage image = transparentImage(70 * scale, 40 * scale);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+
+    QColor colour = kAccent;
+    if (pressed) {
+        // Highlighted: a faint rounded well behind a dimmed chevron and label.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(17, 121, 247, 36));
+        painter.drawRoundedRect(QRectF(2, 5, 66, 30), 6, 6);
+        colour.setAlpha(110);
+    }
+
+    QPen pen(colour, 2.6);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath chevron;
+    chevron.moveTo(21, 11);
+    chevron.lineTo(12, 20);
+    chevron.lineTo(21, 29);
+    painter.drawPath(chevron);
+
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(17);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(QRectF(25, 0, 45, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("返回"));
+    painter.end();
+    return image;
+}
+
+QImage BundleArtwork::closeMark(int scale)
+{
+    QImage image = transparentImage(16 * scale, 16 * scale);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(120, 126, 134, 220));
+    painter.drawEllipse(QPointF(8, 8), 7.5, 7.5);
+
+    QPen cross(Qt::white, 1.6);
+    cross.setCapStyle(Qt::RoundCap);
+    painter.setPen(cross);
+    painter.drawLine(QLineF(5.2, 5.2, 10.8, 10.8));
+    painter.drawLine(QLineF(10.8, 5.2, 5.2, 10.8));
+    painter.end();
+    return image;
+}

@@ -1,0 +1,113 @@
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/picture_generator/BundleArtwork.h"
+#include "tools/picture_generator/PictureFile.h"
+#include "tools/picture_generator/ShopPictures.h"
+
+namespace {
+
+void usage()
+{
+    std::cerr << "usage: tingxi-picture-generator [--shop DATA_FOLDER] [--bundle IMAGES_FOLDER] [--verbose]\n"
+                 "  --shop    draws the grid pictures, frame fronts and temples that DATA_FOLDER/shop.json names\n"
+                 "  --bundle  draws the application's own pictures into IMAGES_FOLDER\n";
+}
+
+struct Totals {
+    int written = 0;
+    int unchanged = 0;
+    int failed = 0;
+};
+
+void writeBundle(const std::filesystem::path& folder, Totals& totals)
+{
+    struct Item {
+        const char* name;
+        QImage image;
+    };
+    const std::vector<Item> items = {
+        { "icon.png", BundleArtwork::icon(76) },
+        { "icon@2x.png", BundleArtwork::icon(152) },
+        { "icon~iphone.png", BundleArtwork::icon(120) },
+        { "backbt.png", BundleArtwork::backButton(1, false) },
+        { "backbt@2x.png", BundleArtwork::backButton(2, false) },
+        { "backbt_down.png", BundleArtwork::backButton(1, true) },
+        { "backbt_down@2x.png", BundleArtwork::backButton(2, true) },
+        { "yuanCha.png", BundleArtwork::closeMark(1) },
+        { "yuanCha@2x.png", BundleArtwork::closeMark(2) },
+    };
+    for (const Item& item : items) {
+        std::string error;
+        switch (PictureFile::writePng(item.image, folder / item.name, error)) {
+        case PictureFile::Outcome::Written:
+            ++totals.written;
+            break;
+        case PictureFile::Outcome::Unchanged:
+            ++totals.unchanged;
+            break;
+        case PictureFile::Outcome::Failed:
+            ++totals.failed;
+            std::cerr << "tingxi-picture-generator: " << error << "\n";
+            break;
+        }
+    }
+}
+
+} // namespace
+
+// Draws the sample shop's pictures and the bundle's pictures. The output depends only on the
+// inputs (and the installed font for the few texts), so running it again rewrites nothing.
+int main(int argc, char** argv)
+{
+    std::string shop;
+    std::string bundle;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--shop" && i + 1 < argc) {
+            shop = argv[++i];
+        } else if (argument == "--bundle" && i + 1 < argc) {
+            bundle = argv[++i];
+        } else if (argument == "--verbose") {
+            verbose = true;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (shop.empty() && bundle.empty()) {
+        usage();
+        return 2;
+    }
+
+    // Pictures only: no window is ever shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+
+    Totals totals;
+    if (!bundle.empty())
+        writeBundle(bundle, totals);
+    if (!shop.empty()) {
+        const ShopPictures::Summary summary = ShopPictures(shop).generate();
+        totals.written += summary.written;
+        totals.unchanged += summary.unchanged;
+        totals.failed += static_cast<int>(summary.errors.size());
+        for (const std::string& error : summary.errors)
+            std::cerr << "tingxi-picture-generator: " << error << "\n";
+        if (verbose) {
+            for (const std::string& line : summary.attachments)
+                std::cout << line << "\n";
+        }
+    }
+    std::cout << "pictures: " << totals.written << " written, " << totals.unchanged << " unchanged";
+    if (totals.failed > 0)
+        std::cout << ", " << totals.failed << " failed";
+    std::cout << "\n";
+    return totals.failed == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}

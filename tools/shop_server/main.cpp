@@ -1,0 +1,55 @@
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <pthread.h>
+
+#include "tools/shop_server/ShopServer.h"
+
+// tingxi-shop-server [--port N] [--data DIR]: serves the shop's data folder on 127.0.0.1 until
+// SIGINT or SIGTERM, and prints its base URL on standard output once it listens.
+int main(int argc, char** argv)
+{
+    int port = 0;
+    std::string data = TINGXI_SHOP_SAMPLE_DIR;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--port" && i + 1 < argc) {
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || value < 0 || value > 65535) {
+                std::cerr << "tingxi-shop-server: bad port " << argv[i] << "\n";
+                return 2;
+            }
+            port = static_cast<int>(value);
+        } else if (argument == "--data" && i + 1 < argc) {
+            data = argv[++i];
+        } else {
+            std::cerr << "usage: tingxi-shop-server [--port N] [--data DIR]\n";
+            return 2;
+        }
+    }
+
+    // Block the stop signals before the server's threads exist so that only sigwait() below sees
+    // them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    ShopServer server(data);
+    if (server.start(port) < 0) {
+        std::cerr << "tingxi-shop-server: " << server.error() << "\n";
+        return 1;
+    }
+    std::cout << server.baseURL() << std::endl;
+    std::cerr << "tingxi-shop-server: serving " << data << "\n";
+
+    int received = 0;
+    sigwait(&signals, &received);
+    server.stop();
+    return 0;
+}
