@@ -1,0 +1,96 @@
+#include "platform/packages/HttpRequestOperation.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/URLSession.h"
+
+std::shared_ptr<HttpRequestOperation> HttpRequestOperation::create(URLRequest request)
+{
+    return std::shared_ptr<HttpRequestOperation>(new HttpRequestOperation(std::move(request)));
+}
+
+HttpRequestOperation::HttpRequestOperation(URLRequest request) : m_request(std::move(request)) { }
+
+void HttpRequestOperation::setCompletionBlocks(Success success, Failure failure)
+{
+    m_success = std::move(success);
+    m_failure = std::move(failure);
+}
+
+std::optional<HeaderFields> HttpRequestOperation::responseHeaderFields() const
+{
+    if (!m_response)
+        return std::nullopt;
+    return m_response->headerFields;
+}
+
+void HttpRequestOperation::cancel()
+{
+    Operation::cancel();
+    std::shared_ptr<URLTask> task;
+    {
+        std::lock_guard lock(m_taskMutex);
+        task = m_task;
+    }
+    if (task)
+        task->cancel();
+}
+
+void HttpRequestOperation::main()
+{
+    // The operation keeps itself alive until its completion has run.
+    auto self = std::static_pointer_cast<HttpRequestOperation>(shared_from_this());
+
+    std::optional<URLError> early;
+    if (isCancelled())
+        early = URLError { URLError::kCancelled, "cancelled" };
+    else if (!m_request.url())
+        early = URLError { URLError::kBadURL, "unsupported URL" };
+    if (early) {
+        URLResult result;
+        result.error = early;
+        Dispatch::toMain([self, result] { self->complete(result); });
+        return;
+    }
+
+    auto task = URLSession::shared().sendAsynchronous(m_request, [self](const URLResult& result) { self->complete(result); });
+    std::lock_guard lock(m_taskMutex);
+    m_task = std::move(task);
+    // A cancel that came between the check above and now found no task to stop.
+    if (isCancelled() && m_task)
+        m_task->cancel();
+}
+
+void HttpRequestOperation::complete(const URLResult& result)
+{
+    if (isFinished())
+        return;
+    m_response = result.response;
+    m_body = result.body;
+    m_error = result.error;
+    if (!m_error && isCancelled())
+        m_error = URLError { URLError::kCancelled, "cancelled" };
+    if (!m_error && !m_response)
+        m_error = URLError { URLError::kBadURL, "no answer" };
+    if (!m_error && (m_response->statusCode < 200 || m_response->statusCode > 299)) {
+        m_error = URLError { kUnacceptableStatus,
+            "Request failed: unacceptable status (" + std::to_string(m_response->statusCode) + ")" };
+    }
+    {
+        std::lock_guard lock(m_taskMutex);
+        m_task.reset();
+    }
+
+    // Taken out before the call: the completions may hold what holds this operation.
+    Success success = std::move(m_success);
+    Failure failure = std::move(m_failure);
+    m_success = nullptr;
+    m_failure = nullptr;
+
+    finish();
+    if (m_error) {
+        if (failure)
+            failure(*this, *m_error);
+    } else if (success) {
+        success(*this, m_body);
+    }
+}
