@@ -1,0 +1,21 @@
+#include "platform/ui/Application.h"
+
+#include "platform/ui/Window.h"
+
+Application& Application::shared()
+{
+    static Application application;
+    return application;
+}
+
+bool Application::finishLaunching(const Json& options)
+{
+    auto delegate = m_delegate;
+    return delegate ? delegate->didFinishLaunching(*this, options) : false;
+}
+
+bool Application::openURL(const std::string& url, const std::string& sourceApplication)
+{
+    auto delegate = m_delegate;
+    return delegate ? delegate->openURL(*this, url, sourceApplication) : false;
+}

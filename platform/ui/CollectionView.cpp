@@ -1,0 +1,256 @@
+#include "platform/ui/CollectionView.h"
+
+#include <algorithm>
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/LayoutLoader.h"
+
+CollectionView::CollectionView(Rect frame, std::shared_ptr<CollectionViewFlowLayout> layout)
+    : ScrollView(frame)
+    , m_layout(layout ? std::move(layout) : CollectionViewFlowLayout::create())
+{
+}
+
+std::shared_ptr<CollectionView> CollectionView::create(Rect frame, std::shared_ptr<CollectionViewFlowLayout> layout)
+{
+    return std::make_shared<CollectionView>(frame, std::move(layout));
+}
+
+void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewFlowLayout> layout)
+{
+    if (layout)
+        m_layout = std::move(layout);
+    m_needsReload = true;
+    setNeedsLayout();
+}
+
+void CollectionView::setDataSource(std::weak_ptr<CollectionViewDataSource> dataSource)
+{
+    m_dataSource = std::move(dataSource);
+    m_needsReload = true;
+    setNeedsLayout();
+}
+
+void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate)
+{
+    m_collectionDelegate = delegate;
+    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate));
+}
+
+void CollectionView::registerClass(CellFactory factory, const std::string& identifier)
+{
+    m_registrations[identifier] = Registration {std::move(factory), {}};
+}
+
+void CollectionView::registerLayout(const std::string& layoutName, const std::string& identifier, CellFactory factory)
+{
+    m_registrations[identifier] = Registration {std::move(factory), layoutName};
+}
+
+std::shared_ptr<CollectionViewCell> CollectionView::makeCell(const Registration& registration) const
+{
+    if (registration.layoutName.empty())
+        return registration.factory ? registration.factory() : CollectionViewCell::create();
+
+    auto root = LayoutLoader::shared().loadNamed(registration.layoutName);
+    if (!root) {
+        Log::write("collection view: no cell layout " + registration.layoutName);
+        return registration.factory ? registration.factory() : CollectionViewCell::create();
+    }
+    auto loadedCell = std::dynamic_pointer_cast<CollectionViewCell>(root);
+    if (loadedCell && !registration.factory)
+        return loadedCell;
+
+    auto cell = registration.factory ? registration.factory() : CollectionViewCell::create();
+    if (!cell)
+        return nullptr;
+    cell->attachChildren();
+    const Size size = root->frame().size;
+    cell->setFrame(Rect {{0, 0}, size});
+    if (loadedCell) {
+        // The layout's cell gives its looks and its children to the cell of the registered class.
+        cell->setBackgroundColor(root->backgroundColor());
+        cell->setClipsToBounds(root->clipsToBounds());
+        cell->setCornerRadius(root->cornerRadius());
+        cell->setBorderWidth(root->borderWidth());
+        cell->setBorderColor(root->borderColor());
+        cell->setTag(root->tag());
+        const auto children = root->subviews();
+        for (const auto& child : children) {
+            if (child != loadedCell->contentView())
+                cell->contentView()->addSubview(child);
+        }
+        for (const auto& child : loadedCell->contentView()->subviews())
+            cell->contentView()->addSubview(child);
+    } else {
+        root->setFrame(Rect {{0, 0}, size});
+        cell->contentView()->addSubview(root);
+    }
+    return cell;
+}
+
+std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier, IndexPath)
+{
+    if (auto pooled = m_pool.find(identifier); pooled != m_pool.end() && !pooled->second.empty()) {
+        auto cell = pooled->second.back();
+        pooled->second.pop_back();
+        cell->prepareForReuse();
+        return cell;
+    }
+    auto registration = m_registrations.find(identifier);
+    if (registration == m_registrations.end()) {
+        Log::write("collection view: no cell registered for " + identifier);
+        return nullptr;
+    }
+    auto cell = makeCell(registration->second);
+    if (cell) {
+        cell->attachChildren();
+        cell->m_reuseIdentifier = identifier;
+    }
+    return cell;
+}
+
+void CollectionView::reloadData()
+{
+    m_needsReload = true;
+    ensureLayout();
+    setNeedsLayout();
+}
+
+void CollectionView::ensureLayout()
+{
+    if (m_needsReload) {
+        m_needsReload = false;
+        auto cells = m_visibleCells;
+        m_visibleCells.clear();
+        for (auto& [indexPath, cell] : cells)
+            recycle(cell);
+        computeLayout();
+    } else if (bounds().size.width != m_layoutWidth) {
+        computeLayout();
+    }
+}
+
+void CollectionView::computeLayout()
+{
+    auto dataSource = m_dataSource.lock();
+    m_layoutWidth = bounds().size.width;
+    std::vector<int> counts;
+    const int sections = dataSource ? std::max(0, dataSource->numberOfSectionsInCollectionView(*this)) : 0;
+    for (int section = 0; section < sections; ++section)
+        counts.push_back(std::max(0, dataSource->numberOfItemsInSection(*this, section)));
+    auto result = m_layout->layout(m_layoutWidth, counts);
+    m_frames = std::move(result.frames);
+    setContentSize(result.contentSize);
+}
+
+int CollectionView::numberOfSections()
+{
+    ensureLayout();
+    return static_cast<int>(m_frames.size());
+}
+
+int CollectionView::numberOfItemsInSection(int section)
+{
+    ensureLayout();
+    if (section < 0 || section >= static_cast<int>(m_frames.size()))
+        return 0;
+    return static_cast<int>(m_frames[section].size());
+}
+
+Rect CollectionView::frameForItem(IndexPath indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= numberOfItemsInSection(indexPath.section))
+        return {};
+    return m_frames[indexPath.section][indexPath.row];
+}
+
+std::shared_ptr<CollectionViewCell> CollectionView::cellForItem(IndexPath indexPath) const
+{
+    auto found = m_visibleCells.find(indexPath);
+    return found == m_visibleCells.end() ? nullptr : found->second;
+}
+
+std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() const
+{
+    std::vector<std::shared_ptr<CollectionViewCell>> cells;
+    for (const auto& [indexPath, cell] : m_visibleCells)
+        cells.push_back(cell);
+    return cells;
+}
+
+std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const
+{
+    std::vector<IndexPath> paths;
+    for (const auto& [indexPath, cell] : m_visibleCells)
+        paths.push_back(indexPath);
+    return paths;
+}
+
+std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) const
+{
+    for (const auto& [indexPath, visible] : m_visibleCells) {
+        if (visible.get() == &cell)
+            return indexPath;
+    }
+    return std::nullopt;
+}
+
+void CollectionView::recycle(const std::shared_ptr<CollectionViewCell>& cell)
+{
+    cell->removeFromSuperview();
+    if (!cell->reuseIdentifier().empty())
+        m_pool[cell->reuseIdentifier()].push_back(cell);
+}
+
+void CollectionView::layoutSubviews()
+{
+    ScrollView::layoutSubviews();
+    ensureLayout();
+    const Rect visible = bounds();
+    std::vector<std::pair<IndexPath, Rect>> wanted;
+    for (std::size_t section = 0; section < m_frames.size(); ++section) {
+        for (std::size_t item = 0; item < m_frames[section].size(); ++item) {
+            const Rect& frame = m_frames[section][item];
+            if (frame.maxY() > visible.minY() && frame.minY() < visible.maxY() && frame.maxX() > visible.minX()
+                && frame.minX() < visible.maxX())
+                wanted.push_back({{static_cast<int>(section), static_cast<int>(item)}, frame});
+        }
+    }
+    for (auto it = m_visibleCells.begin(); it != m_visibleCells.end();) {
+        const bool keep = std::any_of(wanted.begin(), wanted.end(), [&](const auto& entry) { return entry.first == it->first; });
+        if (keep) {
+            ++it;
+        } else {
+            recycle(it->second);
+            it = m_visibleCells.erase(it);
+        }
+    }
+    auto dataSource = m_dataSource.lock();
+    auto self = std::static_pointer_cast<CollectionView>(shared_from_this());
+    for (const auto& [indexPath, frame] : wanted) {
+        auto cell = cellForItem(indexPath);
+        if (!cell) {
+            if (!dataSource)
+                continue;
+            cell = dataSource->cellForItemAtIndexPath(*this, indexPath);
+            if (!cell)
+                continue;
+            cell->m_collectionView = self;
+            insertSubview(cell, 0);
+            m_visibleCells[indexPath] = cell;
+        }
+        cell->setFrame(frame);
+    }
+    bringIndicatorsToFront();
+}
+
+void CollectionView::cellWasTapped(CollectionViewCell& cell)
+{
+    const auto indexPath = indexPathForCell(cell);
+    if (!indexPath)
+        return;
+    auto protector = shared_from_this();
+    if (auto delegate = m_collectionDelegate.lock())
+        delegate->didSelectItemAtIndexPath(*this, *indexPath);
+}

@@ -1,0 +1,260 @@
+#include "platform/ui/NavigationController.h"
+
+#include <algorithm>
+
+#include "platform/ui/LayoutLoader.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+
+NavigationController::BarFactory& installedBarFactory()
+{
+    static NavigationController::BarFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void NavigationController::setBarFactory(BarFactory factory)
+{
+    installedBarFactory() = std::move(factory);
+}
+
+NavigationController::BarFactory NavigationController::barFactory()
+{
+    return installedBarFactory();
+}
+
+NavigationController::NavigationController() = default;
+
+std::shared_ptr<NavigationController> NavigationController::create(std::shared_ptr<ViewController> root)
+{
+    auto navigation = std::make_shared<NavigationController>();
+    if (root)
+        navigation->setViewControllers({std::move(root)}, false);
+    return navigation;
+}
+
+std::shared_ptr<ViewController> NavigationController::topViewController() const
+{
+    return m_stack.empty() ? nullptr : m_stack.back();
+}
+
+std::shared_ptr<ViewController> NavigationController::visibleViewController() const
+{
+    auto top = topViewController();
+    if (!top)
+        return nullptr;
+    while (auto presented = top->presentedViewController())
+        top = presented;
+    return top;
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::appearanceChildren() const
+{
+    auto top = topViewController();
+    if (top)
+        return {top};
+    return {};
+}
+
+std::shared_ptr<View> NavigationController::navigationBar()
+{
+    view();
+    return m_bar;
+}
+
+Rect NavigationController::contentFrame()
+{
+    const Rect area = view()->bounds();
+    if (Screen::mainScreen().isSevenOrLater())
+        return area;
+    const double top = m_barHidden ? kStatusBarHeight : kStatusBarHeight + kBarHeight;
+    return Rect::make(area.origin.x, area.origin.y + top, area.size.width, std::max(0.0, area.size.height - top));
+}
+
+void NavigationController::loadView()
+{
+    // The controls register their bar factory along with their layout kinds.
+    LayoutLoader::shared();
+    auto container = View::create(Screen::mainScreen().bounds());
+    container->setBackgroundColor(Color::whiteColor());
+    const Rect barFrame = Rect::make(0, kStatusBarHeight, container->bounds().size.width, kBarHeight);
+    if (auto factory = installedBarFactory())
+        m_bar = factory(barFrame);
+    if (!m_bar) {
+        m_bar = View::create(barFrame);
+        m_bar->setBackgroundColor(Color::white(0.97));
+    }
+    m_bar->setAutoresizingMask(Autoresizing::FlexibleWidth);
+    m_bar->setHidden(m_barHidden);
+    container->addSubview(m_bar);
+    setView(container);
+    if (auto top = topViewController()) {
+        auto topView = top->view();
+        topView->setFrame(contentFrame());
+        topView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+        container->insertSubviewBelow(topView, m_bar);
+    }
+    updateBar();
+}
+
+void NavigationController::updateBar(bool animated)
+{
+    if (!m_bar)
+        return;
+    m_bar->setHidden(m_barHidden);
+    if (auto* contents = dynamic_cast<NavigationBarContents*>(m_bar.get())) {
+        std::vector<std::shared_ptr<NavigationItem>> items;
+        for (const auto& controller : m_stack)
+            items.push_back(controller->navigationItem());
+        contents->setItems(items, animated);
+    }
+    m_bar->setNeedsLayout();
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
+{
+    if (hidden == m_barHidden)
+        return;
+    m_barHidden = hidden;
+    if (!isViewLoaded())
+        return;
+    updateBar();
+    if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view())
+        top->view()->setFrame(contentFrame());
+}
+
+void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated)
+{
+    std::erase_if(controllers, [](const auto& c) { return c == nullptr; });
+    auto from = topViewController();
+    std::vector<std::shared_ptr<ViewController>> leaving;
+    for (const auto& old : m_stack)
+        if (std::find(controllers.begin(), controllers.end(), old) == controllers.end())
+            leaving.push_back(old);
+    for (const auto& controller : controllers)
+        addChildViewController(controller);
+    m_stack = std::move(controllers);
+    if (from != topViewController())
+        transition(from, true, animated, std::move(leaving));
+    else
+        for (const auto& old : leaving)
+            old->removeFromParentViewController();
+}
+
+void NavigationController::pushViewController(const std::shared_ptr<ViewController>& controller, bool animated)
+{
+    if (!controller || std::find(m_stack.begin(), m_stack.end(), controller) != m_stack.end())
+        return;
+    if (auto parent = controller->parentViewController(); parent && parent.get() != this)
+        return;
+    auto from = topViewController();
+    addChildViewController(controller);
+    m_stack.push_back(controller);
+    transition(from, true, animated, {});
+}
+
+std::shared_ptr<ViewController> NavigationController::popViewController(bool animated)
+{
+    if (m_stack.size() < 2)
+        return nullptr;
+    auto popped = m_stack.back();
+    m_stack.pop_back();
+    transition(popped, false, animated, {popped});
+    return popped;
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(
+    const std::shared_ptr<ViewController>& controller, bool animated)
+{
+    auto it = std::find(m_stack.begin(), m_stack.end(), controller);
+    if (it == m_stack.end() || it + 1 == m_stack.end())
+        return {};
+    std::vector<std::shared_ptr<ViewController>> popped(it + 1, m_stack.end());
+    auto from = m_stack.back();
+    m_stack.erase(it + 1, m_stack.end());
+    transition(from, false, animated, popped);
+    return popped;
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewController(bool animated)
+{
+    if (m_stack.empty())
+        return {};
+    return popToViewController(m_stack.front(), animated);
+}
+
+void NavigationController::transition(const std::shared_ptr<ViewController>& from, bool forward, bool animated,
+    std::vector<std::shared_ptr<ViewController>> leaving)
+{
+    auto to = topViewController();
+    auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
+    auto removeLeaving = [self, leaving] {
+        for (const auto& old : leaving)
+            if (std::find(self->m_stack.begin(), self->m_stack.end(), old) == self->m_stack.end()
+                && old->parentViewController() == self)
+                old->removeFromParentViewController();
+    };
+    if (!isViewLoaded()) {
+        // Nothing on screen yet: the top's view goes in when ours loads.
+        removeLeaving();
+        return;
+    }
+    auto container = view();
+    const bool onScreen = isOnScreen();
+    const Rect content = contentFrame();
+    animated = animated && onScreen && from && to;
+
+    // The new top's view loads before anything disappears.
+    if (to)
+        to->view();
+    if (onScreen && from)
+        from->beginAppearanceTransition(false, animated);
+    if (to) {
+        auto toView = to->view();
+        toView->setFrame(content);
+        toView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+        if (onScreen)
+            to->beginAppearanceTransition(true, animated);
+        container->insertSubviewBelow(toView, m_bar);
+    }
+    updateBar(animated);
+
+    auto finish = [self, from, to, onScreen, content, removeLeaving](bool) {
+        if (from && from != self->topViewController() && from->isViewLoaded()
+            && from->view()->superview() == self->view()) {
+            from->view()->removeFromSuperview();
+            from->view()->setFrame(content);
+        }
+        if (onScreen && from)
+            from->endAppearanceTransition();
+        if (onScreen && to)
+            to->endAppearanceTransition();
+        removeLeaving();
+    };
+    if (!animated) {
+        finish(true);
+        return;
+    }
+    // Forward: the new view slides in from the right over the old one; back: the old one slides
+    // out to the right over the new one.
+    auto toView = to->view();
+    auto fromView = from->view();
+    const double width = content.size.width;
+    if (forward) {
+        toView->setFrame(content.offsetBy(width, 0));
+        View::animate(kTransitionDuration, [&] {
+            toView->setFrame(content);
+            fromView->setFrame(content.offsetBy(-width / 3, 0));
+        }, finish);
+    } else {
+        container->insertSubviewAbove(fromView, toView);
+        toView->setFrame(content.offsetBy(-width / 3, 0));
+        View::animate(kTransitionDuration, [&] {
+            toView->setFrame(content);
+            fromView->setFrame(content.offsetBy(width, 0));
+        }, finish);
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/ViewController.h"
+
+// What a navigation controller tells its bar view, when the bar view implements it: the
+// navigation items of the stack, bottom first, top last, after every change of the stack. The
+// bar shows the last item (and may offer the one before it as the way back). An item's contents
+// may change after the call, so a bar reads them again when it lays out.
+class NavigationBarContents {
+public:
+    virtual ~NavigationBarContents() = default;
+    virtual void setItems(const std::vector<std::shared_ptr<NavigationItem>>& items, bool animated) = 0;
+};
+
+// A stack of controllers with a navigation bar across the top. Only the top controller's view is
+// in the navigation controller's view; the bar shows the top controller's navigation item.
+//
+// Geometry: the bar is (0, 20, width, 44), under the 20-point status bar. On system 7.0 and later
+// the top controller's view fills the whole view and runs under the bars (content starts at 64
+// by the screen's own layout); before 7.0 it starts under the bar (at 64, or at 20 with the bar
+// hidden).
+class NavigationController : public ViewController {
+public:
+    static constexpr double kStatusBarHeight = 20;
+    static constexpr double kBarHeight = 44;
+    static constexpr double kTransitionDuration = 0.3;
+
+    NavigationController();
+    static std::shared_ptr<NavigationController> create(std::shared_ptr<ViewController> root = nullptr);
+
+    [[nodiscard]] const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return m_stack; }
+    void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
+    [[nodiscard]] std::shared_ptr<ViewController> topViewController() const;
+    // The top controller, or what it presented.
+    [[nodiscard]] std::shared_ptr<ViewController> visibleViewController() const;
+
+    // A controller already in a stack is not pushed again.
+    void pushViewController(const std::shared_ptr<ViewController>& controller, bool animated);
+    // Returns the popped controller; the root stays.
+    std::shared_ptr<ViewController> popViewController(bool animated);
+    // Pops down to `controller` (which must be in the stack); returns the popped ones.
+    std::vector<std::shared_ptr<ViewController>> popToViewController(const std::shared_ptr<ViewController>& controller,
+        bool animated);
+    std::vector<std::shared_ptr<ViewController>> popToRootViewController(bool animated);
+
+    [[nodiscard]] bool isNavigationBarHidden() const { return m_barHidden; }
+    void setNavigationBarHidden(bool hidden, bool animated);
+    [[nodiscard]] std::shared_ptr<View> navigationBar();
+
+    // Makes the bar view of every navigation controller made later (the controls' navigation bar
+    // installs one from registerControlKinds()); without a factory the bar is a plain light view.
+    using BarFactory = std::function<std::shared_ptr<View>(Rect frame)>;
+    static void setBarFactory(BarFactory factory);
+    [[nodiscard]] static BarFactory barFactory();
+
+    // Where the top controller's view goes, in this controller's view.
+    [[nodiscard]] Rect contentFrame();
+
+    void loadView() override;
+
+protected:
+    [[nodiscard]] std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
+
+private:
+    // Swaps the shown top from `from` to the current top.
+    void transition(const std::shared_ptr<ViewController>& from, bool forward, bool animated,
+        std::vector<std::shared_ptr<ViewController>> leaving);
+    void updateBar(bool animated = false);
+
+    std::vector<std::shared_ptr<ViewController>> m_stack;
+    std::shared_ptr<View> m_bar;
+    bool m_barHidden = false;
+};

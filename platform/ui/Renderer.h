@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/graphics/Picture.h"
+
+class Canvas;
+class View;
+class Window;
+
+// Draws view trees: the one drawing path for the window on screen and for every "render this view
+// into a picture". It lays the tree out first and draws the presentation values, so a running
+// animation shows where it is now.
+//
+// Each view: save; move to its centre, apply its transform, move to its bounds' top-left corner
+// (bounds origin subtracted); multiply its alpha; clip to the (rounded) bounds when it clips;
+// background (rounded); drawContent(); subviews back to front; border inside the bounds;
+// restore. Hidden and fully transparent views are skipped with their subtrees.
+class Renderer {
+public:
+    // The view's bounds drawn into a new picture of the bounds' size at `scale` (768 x 1024 at
+    // scale 2 is 1536 x 2048 pixels), transparent where nothing is drawn.
+    static Picture render(View& view, double scale);
+    // The view and its subtree into `canvas`, whose origin is the view's bounds' top-left corner.
+    static void draw(View& view, Canvas& canvas);
+    // The whole window (root view, presented views, anything on top) on an opaque black ground.
+    static Picture renderWindow(Window& window, double scale);
+
+private:
+    static void drawTree(View& view, Canvas& canvas);
+    static void drawSelf(View& view, Canvas& canvas);
+};
