@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class ApplicationDelegate;
+
+// The desktop program around the application: the Qt application, the window that shows the key
+// window, and the command line.
+//
+//   tingxi                     runs the application in a window of 768 x 1024
+//   tingxi --screenshot PATH   launches, lets the start-up settle, writes the key window as a PNG
+//                              (768 x 1024 pixels) and exits, without any display
+class DesktopShell {
+public:
+    struct Options {
+        std::optional<std::string> screenshotPath;
+    };
+
+    // Unknown arguments are left to Qt.
+    [[nodiscard]] static Options parseArguments(int argc, char** argv);
+
+    // Launches the application with `delegate` and runs it; returns the exit code.
+    static int run(int argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate);
+
+    // Turns the run loop until nothing more is queued or due (bounded), then draws the key window
+    // at scale 1 into a PNG file. False when there is no key window or the file cannot be written.
+    static bool writeScreenshot(const std::string& path);
+};

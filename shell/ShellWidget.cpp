@@ -1,0 +1,167 @@
+#include "shell/ShellWidget.h"
+
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWheelEvent>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// Tasks that post further tasks are run in the next pass, so one pump never spins for ever.
+constexpr int kMaxPassesPerPump = 16;
+
+Point pointOf(const QPointF& position)
+{
+    return Point{position.x(), position.y()};
+}
+
+}
+
+ShellWidget::ShellWidget()
+{
+    setFixedSize(kWidth, kHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(false);
+
+    m_loopTimer.setSingleShot(true);
+    m_loopTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_loopTimer, &QTimer::timeout, this, [this] { pump(); });
+    m_frameTimer.setSingleShot(true);
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] { update(); });
+
+    // Tasks posted from any thread wake Qt's loop; one queued call stands for any number of them.
+    QPointer<ShellWidget> self(this);
+    auto pending = m_wakePending;
+    RunLoop::main().setWakeHandler([self, pending] {
+        if (pending->exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, pending] {
+                pending->store(false);
+                if (self)
+                    self->pump();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+ShellWidget::~ShellWidget()
+{
+    RunLoop::main().setWakeHandler({});
+}
+
+void ShellWidget::pump()
+{
+    for (int pass = 0; pass < kMaxPassesPerPump; ++pass) {
+        if (!RunLoop::main().runPending())
+            break;
+        if (pass == kMaxPassesPerPump - 1)
+            QMetaObject::invokeMethod(this, [this] { pump(); }, Qt::QueuedConnection);
+    }
+    if (View::displayGeneration() != m_drawnGeneration)
+        scheduleFrame();
+    armLoopTimer();
+}
+
+void ShellWidget::armLoopTimer()
+{
+    const double wait = RunLoop::main().secondsUntilNextTimer();
+    if (wait < 0) {
+        m_loopTimer.stop();
+        return;
+    }
+    m_loopTimer.start(static_cast<int>(std::ceil(wait * 1000)));
+}
+
+void ShellWidget::scheduleFrame()
+{
+    if (!m_frameTimer.isActive())
+        m_frameTimer.start(kFrameMilliseconds);
+}
+
+void ShellWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    auto window = Application::shared().keyWindow();
+    if (!window) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    m_drawnGeneration = View::displayGeneration();
+    const double scale = devicePixelRatioF();
+    const Picture picture = Renderer::renderWindow(*window, scale);
+    const PixelBuffer pixels = picture.pixels();
+    QImage image(pixels.rgba.data(), pixels.width, pixels.height, pixels.width * 4, QImage::Format_RGBA8888);
+    image.setDevicePixelRatio(scale);
+    painter.drawImage(QPointF(0, 0), image);
+    // Laying the tree out while drawing may have changed it again.
+    if (View::displayGeneration() != m_drawnGeneration)
+        scheduleFrame();
+}
+
+void ShellWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (auto window = Application::shared().keyWindow()) {
+        m_fingerDown = true;
+        window->sendTouch(pointOf(event->position()), TouchPhase::Began);
+    }
+    pump();
+}
+
+void ShellWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_fingerDown || !(event->buttons() & Qt::LeftButton))
+        return;
+    if (auto window = Application::shared().keyWindow())
+        window->sendTouch(pointOf(event->position()), TouchPhase::Moved);
+    pump();
+}
+
+void ShellWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_fingerDown)
+        return;
+    m_fingerDown = false;
+    if (auto window = Application::shared().keyWindow())
+        window->sendTouch(pointOf(event->position()), TouchPhase::Ended);
+    pump();
+}
+
+std::shared_ptr<ScrollView> ShellWidget::scrollTargetAt(Window& window, Point point)
+{
+    window.layoutIfNeeded();
+    for (auto view = window.hitTest(point); view; view = view->superview()) {
+        if (auto scrollView = std::dynamic_pointer_cast<ScrollView>(view))
+            return scrollView;
+    }
+    return nullptr;
+}
+
+void ShellWidget::wheelEvent(QWheelEvent* event)
+{
+    auto window = Application::shared().keyWindow();
+    if (!window)
+        return;
+    if (auto target = scrollTargetAt(*window, pointOf(event->position()))) {
+        // Turning the wheel away from the user shows what lies above: the offset goes down.
+        const QPoint notches = event->angleDelta();
+        const double dx = -notches.x() / 120.0 * kPointsPerWheelNotch;
+        const double dy = -notches.y() / 120.0 * kPointsPerWheelNotch;
+        target->scrollByWheel(dx, dy);
+    }
+    event->accept();
+    pump();
+}

@@ -1,0 +1,218 @@
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/graphics/Picture.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/Window.h"
+#include "shell/DesktopShell.h"
+#include "shell/PlainRootDelegate.h"
+#include "shell/ShellWidget.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// Widgets need the widget application, made before anything else asks Qt for one.
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "shell_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+}
+
+class RecordingView : public View {
+public:
+    explicit RecordingView(Rect frame) : View(frame) { }
+    void touchesBegan(const TouchSet& touches) override { record("began", touches); }
+    void touchesMoved(const TouchSet& touches) override { record("moved", touches); }
+    void touchesEnded(const TouchSet& touches) override { record("ended", touches); }
+    void touchesCancelled(const TouchSet& touches) override { record("cancelled", touches); }
+
+    std::vector<std::string> phases;
+    std::vector<Point> locations;
+
+private:
+    void record(const char* phase, const TouchSet& touches)
+    {
+        phases.emplace_back(phase);
+        locations.push_back(touches.front()->locationInView(this));
+    }
+};
+
+class ShellWidgetTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        RunLoop::main().reset();
+        window = Window::create();
+        window->setBackgroundColor(Color::whiteColor());
+        window->makeKeyAndVisible();
+        widget = std::make_unique<ShellWidget>();
+        widget->show();
+    }
+    void TearDown() override
+    {
+        widget.reset();
+        RunLoop::main().reset();
+    }
+
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons held)
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget.get(), &event);
+    }
+
+    // Turns Qt's loop until `condition` holds or two seconds pass.
+    static bool spinUntil(const std::function<bool()>& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return condition();
+    }
+
+    std::shared_ptr<Window> window;
+    std::unique_ptr<ShellWidget> widget;
+};
+
+TEST_F(ShellWidgetTest, IsTheTabletsSizeInPoints)
+{
+    EXPECT_EQ(widget->width(), 768);
+    EXPECT_EQ(widget->height(), 1024);
+}
+
+TEST_F(ShellWidgetTest, LeftButtonBecomesOneFingerFromPressToRelease)
+{
+    auto target = std::make_shared<RecordingView>(Rect::make(100, 200, 300, 300));
+    window->addSubview(target);
+
+    mouse(QEvent::MouseButtonPress, {150, 250}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {170, 260}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {600, 900}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {600, 900}, Qt::NoButton);
+    // Moving without a button held is no touch.
+    mouse(QEvent::MouseMove, {160, 260}, Qt::NoButton);
+
+    EXPECT_EQ(target->phases, (std::vector<std::string>{"began", "moved", "moved", "ended"}));
+    ASSERT_EQ(target->locations.size(), 4U);
+    EXPECT_EQ(target->locations[0], (Point{50, 50}));
+    EXPECT_EQ(target->locations[1], (Point{70, 60}));
+    EXPECT_EQ(target->locations[3], (Point{500, 700}));
+    EXPECT_FALSE(window->isTouchDown());
+}
+
+TEST_F(ShellWidgetTest, AClickTapsAButton)
+{
+    int taps = 0;
+    auto button = Button::create(Rect::make(300, 400, 100, 50));
+    button->addTarget([&](Control&) { ++taps; }, ControlEvent::TouchUpInside);
+    window->addSubview(button);
+
+    mouse(QEvent::MouseButtonPress, {350, 425}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {350, 425}, Qt::NoButton);
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ShellWidgetTest, WheelScrollsTheScrollViewUnderThePointer)
+{
+    auto scroll = ScrollView::create(Rect::make(0, 0, 768, 500));
+    scroll->setContentSize({768, 2000});
+    auto child = std::make_shared<RecordingView>(Rect::make(0, 0, 768, 100));
+    scroll->addSubview(child);
+    window->addSubview(scroll);
+
+    const QPointF at(100, 50);
+    QWheelEvent away(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget.get(), &away);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 2 * ShellWidget::kPointsPerWheelNotch}));
+    EXPECT_TRUE(child->phases.empty());
+
+    // Outside any scroll view the wheel does nothing.
+    const QPointF below(100, 700);
+    QWheelEvent elsewhere(below, widget->mapToGlobal(below), QPoint(), QPoint(0, 120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget.get(), &elsewhere);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 2 * ShellWidget::kPointsPerWheelNotch}));
+    EXPECT_FALSE(ShellWidget::scrollTargetAt(*window, {100, 700}));
+}
+
+TEST_F(ShellWidgetTest, TasksFromOtherThreadsAndTimersRunFromQtsLoop)
+{
+    bool posted = false;
+    bool fired = false;
+    std::thread([&posted] { Dispatch::toMain([&posted] { posted = true; }); }).join();
+    EXPECT_TRUE(spinUntil([&] { return posted; }));
+
+    Timer::scheduled(0.02, false, [&fired](Timer&) { fired = true; });
+    widget->pump();
+    EXPECT_TRUE(spinUntil([&] { return fired; }));
+}
+
+TEST_F(ShellWidgetTest, DrawsTheKeyWindow)
+{
+    auto red = View::create(Rect::make(0, 0, 384, 1024));
+    red->setBackgroundColor(Color::rgb(1, 0, 0));
+    window->addSubview(red);
+
+    const QImage image = widget->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const double ratio = image.devicePixelRatio();
+    EXPECT_EQ(image.pixelColor(static_cast<int>(100 * ratio), static_cast<int>(500 * ratio)), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(static_cast<int>(600 * ratio), static_cast<int>(500 * ratio)), QColor(255, 255, 255));
+}
+
+TEST_F(ShellWidgetTest, ScreenshotOfThePlainRootScreenShowsTheName)
+{
+    auto delegate = std::make_shared<PlainRootDelegate>();
+    ASSERT_TRUE(delegate->didFinishLaunching(Application::shared(), Json::object()));
+    TempDir dir;
+    const std::string path = (dir / "shot.png").string();
+    ASSERT_TRUE(DesktopShell::writeScreenshot(path));
+
+    const auto picture = Picture::fromFile(path);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), 768);
+    EXPECT_EQ(picture->pixelHeight(), 1024);
+    // The centred title leaves dark glyph pixels in the middle band and nothing at the top.
+    const PixelBuffer pixels = picture->pixels();
+    int dark = 0;
+    for (int y = 440; y < 520; ++y)
+        for (int x = 284; x < 484; ++x)
+            dark += pixels.at(x, y).r < 100 ? 1 : 0;
+    EXPECT_GT(dark, 200);
+    EXPECT_EQ(pixels.at(384, 50), (Rgba8{255, 255, 255, 255}));
+}
+
+TEST(DesktopShellTest, ReadsTheScreenshotOption)
+{
+    char program[] = "tingxi";
+    char option[] = "--screenshot";
+    char path[] = "/tmp/x.png";
+    char* with[] = {program, option, path, nullptr};
+    EXPECT_EQ(DesktopShell::parseArguments(3, with).screenshotPath, "/tmp/x.png");
+    char* without[] = {program, option, nullptr};
+    EXPECT_FALSE(DesktopShell::parseArguments(2, without).screenshotPath);
+}
+
+}
