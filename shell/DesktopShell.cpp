@@ -49,6 +49,8 @@ int DesktopShell::run(int argc, char** argv, std::shared_ptr<ApplicationDelegate
     if (!std::getenv("LANG"))
         setenv("LANG", "C.UTF-8", 1);
 
+    // Web views' browser engine shares its GL context; this must precede the application object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qtApplication(argc, argv);
     RunLoop::main().adoptCurrentThread();
 

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/packages/WebViewHost.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ScrollView.h"
@@ -59,6 +60,8 @@ ShellWidget::ShellWidget()
 ShellWidget::~ShellWidget()
 {
     RunLoop::main().setWakeHandler({});
+    // The pages' widgets belong to their web views, not to this window.
+    WebViewHost::release(this);
 }
 
 void ShellWidget::pump()
@@ -105,6 +108,8 @@ void ShellWidget::paintEvent(QPaintEvent*)
     QImage image(pixels.rgba.data(), pixels.width, pixels.height, pixels.width * 4, QImage::Format_RGBA8888);
     image.setDevicePixelRatio(scale);
     painter.drawImage(QPointF(0, 0), image);
+    // Live pages go over their web views' frames, where they take clicks and the wheel.
+    WebViewHost::place(this, *window);
     // Laying the tree out while drawing may have changed it again.
     if (View::displayGeneration() != m_drawnGeneration)
         scheduleFrame();

@@ -15,11 +15,13 @@ void ensureGuiApplication()
     std::call_once(once, [] {
         if (QCoreApplication::instance())
             return;
-        // Lives to the end of the program, like the application object of a Qt program.
+        // Never destroyed: the clean-up routines of other Qt libraries in the program (the browser
+        // engine's) run in its destructor, which at exit would come after Qt's own statics are gone.
         static int argc = 1;
         static char name[] = "tingxi";
         static char* argv[] = {name, nullptr};
-        static std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(argc, argv);
+        static QGuiApplication* application = std::make_unique<QGuiApplication>(argc, argv).release();
+        (void)application;
     });
 }
 

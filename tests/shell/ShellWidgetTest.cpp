@@ -35,7 +35,10 @@ void ensureApplication()
     static int argc = 1;
     static char name[] = "shell_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // Never destroyed: the browser engine's clean-up, run by its destructor, would find Qt's
+    // statics gone at exit.
+    static QApplication* application = std::make_unique<QApplication>(argc, argv).release();
+    (void)application;
 }
 
 class RecordingView : public View {

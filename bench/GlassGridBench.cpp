@@ -1,0 +1,136 @@
+// Scrolling a glasses grid of 120 frames: one frame of the try-on screen's lower part (the category
+// strip with its grid, 768 x 288 at (0, 736)) laid out and drawn at scale 1, with every thumbnail
+// already in the memory cache. Each iteration moves the grid's content a little further.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "catalogue/GlassTableViewController.h"
+#include "catalogue/MyHostViewController.h"
+#include "catalogue/PeiDaiDelegate.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/URL.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/graphics/Picture.h"
+#include "platform/packages/ImageCache.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// The stand-in shop's sample pictures, found from this source file's place in the tree.
+const std::filesystem::path kSampleFolder
+    = std::filesystem::path(__FILE__).parent_path().parent_path() / "tools" / "shop_server" / "sample";
+constexpr int kFrames = 120;
+constexpr int kSamplePictures = 30;
+
+class QuietScreen : public PeiDaiDelegate {
+public:
+    void showDetail(const Json&, const Json&, const Json&, const std::string&) override { }
+    void startPeiDai(const Json&) override { }
+    std::shared_ptr<View> delegateView() override { return view; }
+    std::shared_ptr<View> view = View::create(Screen::mainScreen().bounds());
+};
+
+std::string picturePath(int index)
+{
+    const int n = index % kSamplePictures + 1;
+    return std::string("glass/quankuang_") + (n < 10 ? "0" : "") + std::to_string(n) + ".png";
+}
+
+// The grid's lists filled with 120 frames, their thumbnails put into the memory cache under the
+// addresses the grid asks for. Returns how many frames have their thumbnail cached.
+int fillGrid(GlassTableViewController& grid)
+{
+    int cached = 0;
+    Json pictures = Json::array(), prices = Json::array(), models = Json::array(), ids = Json::array(),
+         marketplace = Json::array(), shop = Json::array();
+    for (int i = 0; i < kFrames; ++i) {
+        const std::string path = picturePath(i);
+        pictures.push_back(path);
+        prices.push_back(std::to_string(100 + i) + ".00");
+        models.push_back("TX-" + std::to_string(i));
+        ids.push_back(std::to_string(1000 + i));
+        marketplace.push_back("");
+        shop.push_back("");
+        const auto url = URL::fromString(GlassTableViewController::thumbnailAddress(path));
+        if (!url)
+            continue;
+        if (!ImageCache::shared().memoryPicture(url->absoluteString()))
+            if (auto picture = Picture::fromFile((kSampleFolder / path).string()))
+                ImageCache::shared().storeInMemory(url->absoluteString(), *picture);
+        cached += ImageCache::shared().memoryPicture(url->absoluteString()) ? 1 : 0;
+    }
+    grid.setImgNameArr(pictures);
+    grid.setPriceArr(prices);
+    grid.setXingHaoArr(models);
+    grid.setGoodIdArr(ids);
+    grid.setDtailUrlArr(marketplace);
+    grid.setWebUrlArr(shop);
+    grid.collectionView()->reloadData();
+    return cached;
+}
+
+void scrollGridFrame(benchmark::State& state)
+{
+    Settings::shared().setOverride("shop_base_url", "http://127.0.0.1:9");
+    auto window = Window::create();
+    auto screen = std::make_shared<QuietScreen>();
+    window->addSubview(screen->view);
+    auto strip = MyHostViewController::create();
+    strip->setMIdDelegate(screen);
+    strip->setListArr(Json::array({"全框", "半框", "无框", "太阳镜"}));
+    strip->view()->setFrame(Rect::make(0, 736, 768, 288));
+    screen->view->addSubview(strip->view());
+    auto grid = std::dynamic_pointer_cast<GlassTableViewController>(strip->contentViewControllerIfMade(0));
+    if (!grid) {
+        state.SkipWithError("the strip made no grid");
+        return;
+    }
+    if (fillGrid(*grid) < kFrames) {
+        state.SkipWithError("sample thumbnails missing under tools/shop_server/sample");
+        return;
+    }
+
+    auto collection = grid->collectionView();
+    auto stripView = strip->view();
+    ImageContext context({768, 288}, true, 1);
+    Renderer::draw(*stripView, context.canvas()); // fonts, cells and layout warm up outside the timing
+    const double bottom = collection->maximumContentOffset().y;
+    double offset = 0;
+    for (auto _ : state) {
+        offset += 7;
+        if (offset > bottom)
+            offset = 0;
+        collection->setContentOffset({0, offset});
+        stripView->layoutIfNeeded();
+        Renderer::draw(*stripView, context.canvas());
+    }
+    state.counters["items"] = collection->numberOfItemsInSection(0);
+    state.counters["cells"] = static_cast<double>(collection->visibleCells().size());
+    // The header's deferred first load never runs: the loop is not turned.
+    RunLoop::main().reset();
+    Settings::shared().clearOverrides();
+}
+
+BENCHMARK(scrollGridFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("LANG", "C.UTF-8", 0);
+    RunLoop::main().adoptCurrentThread();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

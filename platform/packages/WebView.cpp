@@ -1,0 +1,624 @@
+#include "platform/packages/WebView.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QJsonDocument>
+#include <QThread>
+#include <QTimer>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Picture.h"
+#include "platform/ui/LayoutLoader.h"
+
+namespace {
+
+// How long one pass of the engine's events may wait for more while nothing else drives them.
+constexpr int kPumpMilliseconds = 5;
+// Pictures of the page are taken this often while it loads or settles.
+constexpr int kSnapshotMilliseconds = 100;
+// After a load, a scroll or a zoom the page keeps painting for a while; pictures follow it.
+constexpr double kSettleSeconds = 1.0;
+// The engine's zoom range.
+constexpr double kMinimumZoom = 0.25;
+constexpr double kMaximumZoom = 5.0;
+
+// The engine's network error numbers that matter here.
+constexpr int kEngineAborted = -3;
+constexpr int kEngineTimedOut = -7;
+constexpr int kEngineConnectionClosed = -100;
+constexpr int kEngineConnectionReset = -101;
+constexpr int kEngineConnectionRefused = -102;
+constexpr int kEngineConnectionFailed = -104;
+constexpr int kEngineNameNotResolved = -105;
+constexpr int kEngineInternetDisconnected = -106;
+constexpr int kEngineAddressUnreachable = -109;
+constexpr int kEngineConnectionTimedOut = -118;
+constexpr int kEngineNameResolutionFailed = -137;
+constexpr int kEngineEmptyResponse = -324;
+
+// URLError codes follow the URL session's (libcurl's numbers).
+constexpr int kCouldNotResolveHost = 6;
+constexpr int kCouldNotConnect = 7;
+constexpr int kTimedOut = 28;
+constexpr int kSslError = 35;
+constexpr int kGotNothing = 52;
+constexpr int kReceiveError = 56;
+
+double steadySeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+URLError errorFromEngine(const QWebEngineLoadingInfo& info)
+{
+    const std::string engineText = info.errorString().toStdString();
+    auto error = [&](int code, const char* text) {
+        return URLError { code, engineText.empty() ? std::string(text) : std::string(text) + " (" + engineText + ")" };
+    };
+    switch (info.errorCode()) {
+    case kEngineNameNotResolved:
+    case kEngineNameResolutionFailed:
+        return error(kCouldNotResolveHost, "Could not resolve host name");
+    case kEngineConnectionRefused:
+    case kEngineConnectionFailed:
+    case kEngineAddressUnreachable:
+    case kEngineInternetDisconnected:
+        return error(kCouldNotConnect, "Could not connect to server");
+    case kEngineTimedOut:
+    case kEngineConnectionTimedOut:
+        return error(kTimedOut, "Timeout was reached");
+    case kEngineEmptyResponse:
+        return error(kGotNothing, "Server returned nothing");
+    case kEngineConnectionClosed:
+    case kEngineConnectionReset:
+        return error(kReceiveError, "Failure when receiving data from the peer");
+    default:
+        break;
+    }
+    if (info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain)
+        return error(kSslError, "SSL connect error");
+    return error(kReceiveError, "The page could not be loaded");
+}
+
+// A script result in its script text form.
+std::string scriptText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? "true" : "false";
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15)
+            return std::to_string(static_cast<long long>(number));
+        return QString::number(number, 'g', 17).toStdString();
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QVariantMap:
+        return QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact).toStdString();
+    default:
+        return value.toString().toStdString();
+    }
+}
+
+Picture pictureFromImage(const QImage& image)
+{
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    PixelBuffer pixels(rgba.width(), rgba.height());
+    const std::size_t rowBytes = static_cast<std::size_t>(rgba.width()) * 4;
+    for (int y = 0; y < rgba.height(); ++y)
+        std::memcpy(pixels.rgba.data() + static_cast<std::size_t>(y) * rowBytes, rgba.constScanLine(y), rowBytes);
+    return Picture::fromPixels(pixels, image.devicePixelRatio());
+}
+
+QUrl qUrl(const URL& url)
+{
+    return QUrl::fromEncoded(QByteArray::fromStdString(url.absoluteString()));
+}
+
+// Measures the width the page wants, in page pixels: the viewport tag's width when it names one
+// (-1 for "device-width": the page fits any width), else the laid-out content's width.
+const char* const kContentWidthScript = R"JS(
+(function () {
+  var meta = document.querySelector('meta[name="viewport"]');
+  if (meta) {
+    var match = /(?:^|[,;\s])width\s*=\s*([0-9.]+|device-width)/i.exec(meta.getAttribute('content') || '');
+    if (match) return match[1].toLowerCase() === 'device-width' ? -1 : parseFloat(match[1]);
+  }
+  var root = document.documentElement;
+  var body = document.body;
+  return Math.max(root ? root.scrollWidth : 0, body ? body.scrollWidth : 0);
+})()
+)JS";
+
+} // namespace
+
+struct WebView::Impl {
+    // Engine callbacks hold it weakly: gone means the view is being destroyed.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    std::unique_ptr<QWebEngineView> widget;
+    QTimer snapshotTimer;
+    QTimer timeoutTimer;
+    bool loading = false;
+    // Pending script results; the engine is driven until they are in.
+    int pendingScripts = 0;
+    double settleUntil = 0;
+    std::optional<URL> url;
+    std::optional<Picture> snapshot;
+    QImage snapshotImage;
+    // The page width the fitted zoom is based on: page pixels, -1 for a page that fits any width.
+    double contentWidth = 0;
+
+    [[nodiscard]] bool isActive() const
+    {
+        return loading || pendingScripts > 0 || snapshotTimer.isActive();
+    }
+    [[nodiscard]] QWebEnginePage* page() const { return widget ? widget->page() : nullptr; }
+};
+
+namespace {
+
+std::vector<WebView*>& liveViews()
+{
+    static std::vector<WebView*> views;
+    return views;
+}
+
+} // namespace
+
+bool WebView::isEngineActive() const
+{
+    return m_impl && m_impl->isActive();
+}
+
+void WebView::schedulePump()
+{
+    // The queued pass holds the token; a pass that ran, or that a reset of the loop dropped,
+    // lets the next one be queued.
+    static std::weak_ptr<int> queued;
+    if (!queued.expired() || !QCoreApplication::instance())
+        return;
+    auto token = std::make_shared<int>(0);
+    queued = token;
+    RunLoop::main().post([token]() mutable {
+        token.reset();
+        const auto anyActive = [] {
+            return std::any_of(liveViews().begin(), liveViews().end(), [](WebView* view) { return view->isEngineActive(); });
+        };
+        // Inside Qt's own loop (the desktop shell) the engine runs by itself.
+        if (QThread::currentThread()->loopLevel() > 0 || !anyActive())
+            return;
+        QEventLoop loop;
+        QTimer::singleShot(kPumpMilliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (anyActive())
+            schedulePump();
+    });
+}
+
+WebView::WebView(Rect frame)
+    : View(frame)
+{
+    liveViews().push_back(this);
+}
+
+WebView::~WebView()
+{
+    std::erase(liveViews(), this);
+    if (m_impl && m_impl->widget) {
+        // Nothing the engine says while it shuts down may reach this half-destroyed view.
+        m_impl->alive.reset();
+        m_impl->widget->page()->disconnect();
+        m_impl->snapshotTimer.disconnect();
+        m_impl->timeoutTimer.disconnect();
+        m_impl->widget.reset();
+    }
+}
+
+std::shared_ptr<WebView> WebView::create(Rect frame)
+{
+    return std::make_shared<WebView>(frame);
+}
+
+const std::vector<WebView*>& WebView::liveWebViews()
+{
+    return liveViews();
+}
+
+bool WebView::prepareRuntime()
+{
+    if (!QCoreApplication::instance()) {
+        // The engine shares its GL context with the widgets; this must be set before the
+        // application object exists.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        // Never destroyed: the engine's clean-up runs in its destructor, which at exit would come
+        // after Qt's own statics are gone.
+        static int argc = 1;
+        static char name[] = "tingxi";
+        static char* argv[] = { name, nullptr };
+        static QApplication* application = std::make_unique<QApplication>(argc, argv).release();
+        (void)application;
+    }
+    const bool available = runtimeAvailable();
+    static bool reported = false;
+    if (!available && !reported) {
+        reported = true;
+        Log::write("WebView: the application object was made without widgets before prepareRuntime(); "
+                   "web views cannot load in this process");
+    }
+    return available;
+}
+
+bool WebView::runtimeAvailable()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void WebView::registerLayoutKind(LayoutLoader& loader)
+{
+    loader.registerKind("WebView", [](const Json& node) {
+        auto view = WebView::create();
+        if (node.is_object() && node.contains("scalesPageToFit") && node["scalesPageToFit"].is_boolean())
+            view->setScalesPageToFit(node["scalesPageToFit"].get<bool>());
+        return std::static_pointer_cast<View>(view);
+    });
+}
+
+bool WebView::ensureEngine()
+{
+    if (m_impl)
+        return m_impl->widget != nullptr;
+    m_impl = std::make_unique<Impl>();
+    if (!prepareRuntime())
+        return false;
+
+    Impl& impl = *m_impl;
+    impl.widget = std::make_unique<QWebEngineView>();
+    QWebEngineView* widget = impl.widget.get();
+    // Kept off screen until a desktop window hosts it; it still lays out and paints the page.
+    widget->setAttribute(Qt::WA_DontShowOnScreen);
+    widget->page()->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    widget->page()->setBackgroundColor(Qt::white);
+    const Size size = bounds().size;
+    widget->resize(std::max(1, static_cast<int>(std::lround(size.width))), std::max(1, static_cast<int>(std::lround(size.height))));
+    widget->show();
+
+    impl.snapshotTimer.setInterval(kSnapshotMilliseconds);
+    QObject::connect(&impl.snapshotTimer, &QTimer::timeout, widget, [this] {
+        refreshSnapshot();
+        if (!m_impl->loading && steadySeconds() > m_impl->settleUntil)
+            m_impl->snapshotTimer.stop();
+    });
+    impl.timeoutTimer.setSingleShot(true);
+    QObject::connect(&impl.timeoutTimer, &QTimer::timeout, widget, [this] {
+        if (!m_impl->loading)
+            return;
+        m_impl->loading = false;
+        m_impl->widget->page()->triggerAction(QWebEnginePage::Stop);
+        reportFailure(URLError { kTimedOut, "Timeout was reached" });
+    });
+
+    QWebEnginePage* page = widget->page();
+    QObject::connect(page, &QWebEnginePage::loadingChanged, widget, [this](const QWebEngineLoadingInfo& info) {
+        Impl& state = *m_impl;
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            // A load the page began itself (a link, a form): it reports like one asked for.
+            if (!state.loading) {
+                state.loading = true;
+                reportStart();
+            }
+            startSettling();
+            return;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            // Stops come from stopLoading() or a newer load, which report for themselves.
+            return;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            if (info.errorCode() == kEngineAborted)
+                return;
+            break;
+        }
+        if (!state.loading)
+            return;
+        state.loading = false;
+        state.timeoutTimer.stop();
+        startSettling();
+        // A server that answered, whatever the status, gave a page.
+        const bool answered = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
+            || info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
+        if (answered) {
+            fitPageWidth();
+            reportFinish();
+        } else {
+            reportFailure(errorFromEngine(info));
+        }
+    });
+    QObject::connect(page, &QWebEnginePage::urlChanged, widget, [this](const QUrl& changed) {
+        if (auto parsed = URL::fromString(changed.toString(QUrl::FullyEncoded).toStdString()))
+            m_impl->url = std::move(parsed);
+    });
+    QObject::connect(page, &QWebEnginePage::scrollPositionChanged, widget, [this](const QPointF&) { startSettling(); });
+    return true;
+}
+
+void WebView::startSettling()
+{
+    if (!m_impl || !m_impl->widget)
+        return;
+    m_impl->settleUntil = steadySeconds() + kSettleSeconds;
+    if (!m_impl->snapshotTimer.isActive())
+        m_impl->snapshotTimer.start();
+    schedulePump();
+}
+
+void WebView::post(std::function<void(WebView&, WebViewDelegate&)> report)
+{
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    RunLoop::main().post([weakSelf, report = std::move(report)] {
+        auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+        if (!self)
+            return;
+        if (auto delegate = self->m_delegate.lock())
+            report(*self, *delegate);
+    });
+}
+
+void WebView::reportStart()
+{
+    post([](WebView& view, WebViewDelegate& delegate) { delegate.webViewDidStartLoad(view); });
+}
+
+void WebView::reportFinish()
+{
+    post([](WebView& view, WebViewDelegate& delegate) { delegate.webViewDidFinishLoad(view); });
+}
+
+void WebView::reportFailure(URLError error)
+{
+    post([error = std::move(error)](WebView& view, WebViewDelegate& delegate) {
+        delegate.webViewDidFailLoadWithError(view, error);
+    });
+}
+
+void WebView::loadRequest(const URLRequest& request)
+{
+    if (!request.url())
+        return;
+    if (!ensureEngine()) {
+        reportFailure(URLError { kEngineUnavailable, "The web engine is not available in this process" });
+        return;
+    }
+    Impl& impl = *m_impl;
+    if (impl.loading) {
+        impl.loading = false;
+        reportFailure(URLError { URLError::kCancelled, "The load was cancelled" });
+    }
+    QWebEngineHttpRequest engineRequest(qUrl(*request.url()));
+    const std::string& method = request.method();
+    engineRequest.setMethod(method == "POST" ? QWebEngineHttpRequest::Post : QWebEngineHttpRequest::Get);
+    for (const auto& [name, value] : request.headerFields())
+        engineRequest.setHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    if (request.body())
+        engineRequest.setPostData(QByteArray::fromStdString(*request.body()));
+
+    impl.url = request.url();
+    impl.loading = true;
+    impl.contentWidth = 0;
+    // Each page is measured at zoom 1 before it is fitted.
+    impl.widget->page()->setZoomFactor(1.0);
+    reportStart();
+    impl.widget->page()->load(engineRequest);
+    if (request.timeout() > 0)
+        impl.timeoutTimer.start(static_cast<int>(std::min(request.timeout() * 1000.0, 2.0e9)));
+    startSettling();
+}
+
+void WebView::loadHTMLString(const std::string& html, const std::optional<URL>& baseURL)
+{
+    if (!ensureEngine()) {
+        reportFailure(URLError { kEngineUnavailable, "The web engine is not available in this process" });
+        return;
+    }
+    Impl& impl = *m_impl;
+    if (impl.loading) {
+        impl.loading = false;
+        reportFailure(URLError { URLError::kCancelled, "The load was cancelled" });
+    }
+    impl.url = baseURL;
+    impl.loading = true;
+    impl.contentWidth = 0;
+    impl.widget->page()->setZoomFactor(1.0);
+    reportStart();
+    impl.widget->page()->setHtml(QString::fromStdString(html), baseURL ? qUrl(*baseURL) : QUrl());
+    startSettling();
+}
+
+void WebView::stopLoading()
+{
+    if (!m_impl || !m_impl->widget || !m_impl->loading)
+        return;
+    m_impl->loading = false;
+    m_impl->timeoutTimer.stop();
+    m_impl->widget->page()->triggerAction(QWebEnginePage::Stop);
+    reportFailure(URLError { URLError::kCancelled, "The load was cancelled" });
+}
+
+void WebView::reload()
+{
+    if (!m_impl || !m_impl->widget || !m_impl->url)
+        return;
+    loadRequest(URLRequest(m_impl->url));
+}
+
+bool WebView::isLoading() const
+{
+    return m_impl && m_impl->loading;
+}
+
+std::optional<URL> WebView::currentURL() const
+{
+    return m_impl ? m_impl->url : std::nullopt;
+}
+
+std::string WebView::title() const
+{
+    if (!m_impl || !m_impl->widget)
+        return {};
+    return m_impl->widget->page()->title().toStdString();
+}
+
+void WebView::setScalesPageToFit(bool scales)
+{
+    if (m_scalesPageToFit == scales)
+        return;
+    m_scalesPageToFit = scales;
+    if (!m_impl || !m_impl->widget)
+        return;
+    if (!scales) {
+        m_impl->widget->page()->setZoomFactor(1.0);
+        startSettling();
+    } else if (!m_impl->loading) {
+        fitPageWidth();
+    }
+}
+
+double WebView::pageZoom() const
+{
+    return m_impl && m_impl->widget ? m_impl->widget->page()->zoomFactor() : 1.0;
+}
+
+void WebView::fitPageWidth()
+{
+    if (!m_scalesPageToFit || !m_impl || !m_impl->widget)
+        return;
+    auto apply = [this] {
+        Impl& impl = *m_impl;
+        const double viewWidth = bounds().size.width;
+        double zoom = 1.0;
+        if (impl.contentWidth > 0 && viewWidth > 0)
+            zoom = std::clamp(viewWidth / impl.contentWidth, kMinimumZoom, kMaximumZoom);
+        if (std::fabs(impl.widget->page()->zoomFactor() - zoom) > 1e-6) {
+            impl.widget->page()->setZoomFactor(zoom);
+            startSettling();
+        }
+    };
+    if (m_impl->contentWidth != 0) {
+        apply();
+        return;
+    }
+    // The page is measured once, at the zoom it was loaded at (1).
+    ++m_impl->pendingScripts;
+    schedulePump();
+    m_impl->widget->page()->runJavaScript(QString::fromUtf8(kContentWidthScript), 0,
+        [this, apply, guard = std::weak_ptr<int>(m_impl->alive)](const QVariant& result) {
+            if (guard.expired())
+                return;
+            --m_impl->pendingScripts;
+            bool ok = false;
+            const double width = result.toDouble(&ok);
+            // A page that fits any width, or one that measured nothing, keeps zoom 1.
+            m_impl->contentWidth = ok && width > 0 ? width : -1;
+            apply();
+        });
+}
+
+void WebView::evaluateScript(const std::string& script, std::function<void(std::string result)> completion)
+{
+    if (!ensureEngine()) {
+        if (completion)
+            RunLoop::main().post([completion = std::move(completion)] { completion({}); });
+        return;
+    }
+    ++m_impl->pendingScripts;
+    schedulePump();
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    m_impl->widget->page()->runJavaScript(QString::fromStdString(script), 0,
+        [this, weakSelf, completion = std::move(completion), guard = std::weak_ptr<int>(m_impl->alive)](
+            const QVariant& result) {
+            if (guard.expired())
+                return;
+            --m_impl->pendingScripts;
+            // Scripts usually change what the page shows.
+            startSettling();
+            if (!completion)
+                return;
+            RunLoop::main().post([weakSelf, completion, text = scriptText(result)] {
+                if (weakSelf.lock())
+                    completion(text);
+            });
+        });
+}
+
+Point WebView::scrollOffset() const
+{
+    if (!m_impl || !m_impl->widget)
+        return {};
+    const QPointF position = m_impl->widget->page()->scrollPosition();
+    return Point { position.x(), position.y() };
+}
+
+void WebView::scrollBy(double dx, double dy)
+{
+    if (!ensureEngine())
+        return;
+    evaluateScript("window.scrollBy(" + std::to_string(dx) + ", " + std::to_string(dy) + ")");
+}
+
+void WebView::refreshSnapshot()
+{
+    if (!m_impl || !m_impl->widget)
+        return;
+    const QImage image = m_impl->widget->grab().toImage();
+    if (image.isNull() || image == m_impl->snapshotImage)
+        return;
+    m_impl->snapshotImage = image;
+    m_impl->snapshot = pictureFromImage(image);
+    setNeedsDisplay();
+}
+
+void WebView::drawContent(Canvas& canvas)
+{
+    if (!m_impl || !m_impl->snapshot)
+        return;
+    canvas.drawPicture(*m_impl->snapshot, Rect { Point {}, bounds().size });
+}
+
+void WebView::layoutSubviews()
+{
+    View::layoutSubviews();
+    if (!m_impl || !m_impl->widget)
+        return;
+    const Size size = bounds().size;
+    const QSize wanted(std::max(1, static_cast<int>(std::lround(size.width))), std::max(1, static_cast<int>(std::lround(size.height))));
+    if (m_impl->widget->size() == wanted)
+        return;
+    m_impl->widget->resize(wanted);
+    if (!m_impl->loading)
+        fitPageWidth();
+    startSettling();
+}
+
+void* WebView::nativeWidget() const
+{
+    return m_impl ? m_impl->widget.get() : nullptr;
+}

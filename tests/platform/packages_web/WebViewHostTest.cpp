@@ -1,0 +1,126 @@
+#include <memory>
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/packages/WebView.h"
+#include "platform/packages/WebViewHost.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// The desktop window's side of web views: where their live pages are put.
+class WebViewHostTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(WebView::prepareRuntime()); }
+
+    void SetUp() override
+    {
+        RunLoop::main().reset();
+        window = Window::create(Rect::make(0, 0, 768, 1024));
+        container = View::create(Rect::make(10, 10, 600, 600));
+        window->addSubview(container);
+        view = WebView::create(Rect::make(50, 60, 200, 100));
+        container->addSubview(view);
+        // Makes the engine's widget.
+        view->evaluateScript("1");
+        pageWidget = static_cast<QWidget*>(view->nativeWidget());
+        host = std::make_unique<QWidget>();
+        host->resize(768, 1024);
+    }
+    void TearDown() override
+    {
+        if (host)
+            WebViewHost::release(host.get());
+        view.reset();
+        RunLoop::main().reset();
+    }
+
+    [[nodiscard]] bool shownInHost() const
+    {
+        return pageWidget->parentWidget() == host.get() && pageWidget->isVisibleTo(host.get());
+    }
+
+    std::shared_ptr<Window> window;
+    std::shared_ptr<View> container;
+    std::shared_ptr<WebView> view;
+    QWidget* pageWidget = nullptr;
+    std::unique_ptr<QWidget> host;
+};
+
+TEST_F(WebViewHostTest, PutsThePageOverTheViewsFrameInWindowCoordinates)
+{
+    ASSERT_TRUE(pageWidget);
+    WebViewHost::place(host.get(), *window);
+    EXPECT_TRUE(shownInHost());
+    EXPECT_EQ(pageWidget->geometry(), QRect(60, 70, 200, 100));
+
+    container->setFrame(Rect::make(20, 30, 600, 600));
+    WebViewHost::place(host.get(), *window);
+    EXPECT_EQ(pageWidget->geometry(), QRect(70, 90, 200, 100));
+}
+
+TEST_F(WebViewHostTest, HidesThePageWhileTheViewIsHiddenOrCovered)
+{
+    WebViewHost::place(host.get(), *window);
+    ASSERT_TRUE(shownInHost());
+
+    container->setHidden(true);
+    WebViewHost::place(host.get(), *window);
+    EXPECT_FALSE(shownInHost());
+    container->setHidden(false);
+    WebViewHost::place(host.get(), *window);
+    EXPECT_TRUE(shownInHost());
+
+    // An overlay over the window takes the touches there, so it is what the customer sees.
+    auto overlay = View::create(window->bounds());
+    window->addSubview(overlay);
+    WebViewHost::place(host.get(), *window);
+    EXPECT_FALSE(shownInHost());
+    // A view in front that takes no touches (a toast) leaves the page where it is.
+    overlay->setUserInteractionEnabled(false);
+    WebViewHost::place(host.get(), *window);
+    EXPECT_TRUE(shownInHost());
+    overlay->removeFromSuperview();
+}
+
+TEST_F(WebViewHostTest, GivesThePageBackWhenTheViewLeavesTheWindowOrTheHostGoes)
+{
+    WebViewHost::place(host.get(), *window);
+    ASSERT_TRUE(shownInHost());
+
+    view->removeFromSuperview();
+    WebViewHost::place(host.get(), *window);
+    EXPECT_EQ(pageWidget->parentWidget(), nullptr);
+
+    container->addSubview(view);
+    WebViewHost::place(host.get(), *window);
+    ASSERT_TRUE(shownInHost());
+    // Only the web views of the window shown are put there.
+    auto otherWindow = Window::create();
+    WebViewHost::place(host.get(), *otherWindow);
+    EXPECT_EQ(pageWidget->parentWidget(), nullptr);
+
+    WebViewHost::place(host.get(), *window);
+    ASSERT_TRUE(shownInHost());
+    WebViewHost::release(host.get());
+    host.reset();
+    // The page outlived the host and still works.
+    EXPECT_EQ(pageWidget->parentWidget(), nullptr);
+    std::string result;
+    view->evaluateScript("6 * 7", [&](std::string text) { result = text; });
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return !result.empty(); }, 30));
+    EXPECT_EQ(result, "42");
+}
+
+TEST_F(WebViewHostTest, AViewDestroyedWhileHostedTakesItsPageWithIt)
+{
+    WebViewHost::place(host.get(), *window);
+    ASSERT_TRUE(shownInHost());
+    view->removeFromSuperview();
+    view.reset();
+    EXPECT_TRUE(host->children().isEmpty());
+}
+
+}

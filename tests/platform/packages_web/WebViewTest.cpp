@@ -1,0 +1,362 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cstdlib>
+
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/URLRequest.h"
+#include "platform/packages/WebView.h"
+#include "platform/ui/LayoutLoader.h"
+#include "platform/ui/Renderer.h"
+#include "tests/platform/packages/LoopbackServer.h"
+
+namespace {
+
+// Loads take about half a second; the engine's first start a few.
+constexpr double kWait = 30;
+
+// What the delegate heard, in order: "start", "finish", "fail <code>".
+class RecordingDelegate : public WebViewDelegate {
+public:
+    void webViewDidStartLoad(WebView&) override { record("start"); }
+    void webViewDidFinishLoad(WebView&) override { record("finish"); }
+    void webViewDidFailLoadWithError(WebView&, const URLError& error) override
+    {
+        record("fail " + std::to_string(error.code));
+        lastError = error;
+    }
+
+    std::vector<std::string> events;
+    std::optional<URLError> lastError;
+    bool offMainThread = false;
+
+private:
+    void record(std::string event)
+    {
+        if (!isMainThread())
+            offMainThread = true;
+        events.push_back(std::move(event));
+    }
+};
+
+std::string page(const std::string& head, const std::string& body)
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" + head
+        + "<style>html,body{margin:0;padding:0}</style></head><body>" + body + "</body></html>";
+}
+
+class WebViewTest : public testing::Test {
+protected:
+    // Before anything draws text, which would make a plain application object.
+    static void SetUpTestSuite() { ASSERT_TRUE(WebView::prepareRuntime()); }
+
+    void SetUp() override
+    {
+        RunLoop::main().reset();
+        auto& http = server.server();
+        http.Get("/red", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(page("<title>红</title><style>body{background:#ff0000}</style>", ""),
+                "text/html; charset=utf-8");
+        });
+        http.Get("/tall", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(page("", "<div style=\"height:3000px\"></div>"), "text/html");
+        });
+        http.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 404;
+            response.set_content(page("", "<p>not here</p>"), "text/html");
+        });
+        http.Get("/missing-empty", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        http.Get("/broken", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 500;
+            response.set_content(page("", "<p>broken</p>"), "text/html");
+        });
+        http.Get("/script", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(page("", "<script>document.title = '脚本'; document.body.style.background = '#0000ff';</script>"),
+                "text/html; charset=utf-8");
+        });
+        http.Get("/wide", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(page("", "<div style=\"width:1200px;height:50px;background:#00ff00\"></div>"), "text/html");
+        });
+        http.Get("/fluid", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(page("", "<p>words that wrap to any width</p>"), "text/html");
+        });
+        http.Get("/device-width", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(page("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+                                     "<div style=\"width:1200px;height:50px\"></div>"),
+                "text/html");
+        });
+        http.Get("/viewport-800", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(page("<meta name=\"viewport\" content=\"width=800\">", "<p>fixed</p>"), "text/html");
+        });
+        http.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
+            gate.arriveAndWait();
+            response.set_content(page("", "late"), "text/html");
+        });
+        http.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        ASSERT_GT(server.start(), 0);
+
+        view = WebView::create(Rect::make(0, 0, 400, 300));
+        view->setDelegate(delegate);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        gate.open();
+        server.stop();
+        RunLoop::main().reset();
+    }
+
+    void load(const std::string& text, double timeout = 60)
+    {
+        view->loadRequest(URLRequest(URL::fromString(text), timeout));
+    }
+    // Waits until the delegate heard `count` reports.
+    bool waitForEvents(std::size_t count)
+    {
+        return RunLoop::main().runUntil([&] { return delegate->events.size() >= count; }, kWait);
+    }
+    // Renders `root` until the pixel at `point` (points at scale 1) has the colour, or time runs out.
+    static Rgba8 waitForPixel(View& root, Point point, Rgba8 wanted)
+    {
+        Rgba8 seen;
+        RunLoop::main().runUntil(
+            [&] {
+                seen = Renderer::render(root, 1).pixels().at(static_cast<int>(point.x), static_cast<int>(point.y));
+                return seen == wanted;
+            },
+            kWait);
+        return seen;
+    }
+
+    LoopbackServer server;
+    Gate gate;
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<WebView> view;
+};
+
+TEST_F(WebViewTest, LoadsAPageReportingStartThenFinishOnTheMainThreadAndDrawsItInItsFrame)
+{
+    auto root = View::create(Rect::make(0, 0, 600, 500));
+    root->setBackgroundColor(Color::whiteColor());
+    view->setFrame(Rect::make(100, 50, 400, 300));
+    root->addSubview(view);
+
+    load(server.url("/red"));
+    EXPECT_TRUE(view->isLoading());
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_FALSE(delegate->offMainThread);
+    EXPECT_FALSE(view->isLoading());
+    ASSERT_TRUE(view->currentURL());
+    EXPECT_EQ(view->currentURL()->absoluteString(), server.url("/red"));
+    EXPECT_EQ(view->title(), "红");
+
+    // The page's red fills the web view's frame and nothing outside it.
+    EXPECT_EQ(waitForPixel(*root, {300, 200}, Rgba8{255, 0, 0, 255}), (Rgba8{255, 0, 0, 255}));
+    const PixelBuffer pixels = Renderer::render(*root, 1).pixels();
+    EXPECT_EQ(pixels.at(105, 55), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(pixels.at(495, 345), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(pixels.at(95, 200), (Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(pixels.at(300, 355), (Rgba8{255, 255, 255, 255}));
+}
+
+TEST_F(WebViewTest, APageThatAnswersFinishesWhateverItsStatus)
+{
+    const char* paths[] = {"/missing", "/missing-empty", "/broken"};
+    std::size_t expected = 0;
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        load(server.url(path));
+        expected += 2;
+        ASSERT_TRUE(waitForEvents(expected));
+        EXPECT_EQ(delegate->events[expected - 2], "start");
+        EXPECT_EQ(delegate->events[expected - 1], "finish");
+        EXPECT_FALSE(view->isLoading());
+    }
+}
+
+TEST_F(WebViewTest, LoadsThatGetNoPageFailWithACodeAndADescription)
+{
+    struct Case {
+        std::string url;
+        double timeout;
+        int code;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/", 60, 7},
+        {"http://no-such-host.invalid/", 60, 6},
+        {server.url("/slow"), 0.5, 28},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.url);
+        delegate->events.clear();
+        delegate->lastError.reset();
+        load(item.url, item.timeout);
+        ASSERT_TRUE(waitForEvents(2));
+        EXPECT_EQ(delegate->events, (std::vector<std::string>{"start", "fail " + std::to_string(item.code)}));
+        ASSERT_TRUE(delegate->lastError);
+        EXPECT_FALSE(delegate->lastError->description.empty());
+        EXPECT_FALSE(view->isLoading());
+        EXPECT_FALSE(delegate->offMainThread);
+    }
+}
+
+TEST_F(WebViewTest, ARequestWithoutAnAddressLoadsNothingAndReportsNothing)
+{
+    view->loadRequest(URLRequest(URL::fromString("not a url")));
+    view->loadRequest(URLRequest());
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_FALSE(view->currentURL());
+
+    // The next real load is the only thing the delegate hears about.
+    load(server.url("/red"));
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"start", "finish"}));
+}
+
+TEST_F(WebViewTest, ThePagesScriptsRun)
+{
+    load(server.url("/script"));
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_EQ(delegate->events.back(), "finish");
+    EXPECT_EQ(view->title(), "脚本");
+    EXPECT_EQ(waitForPixel(*view, {200, 150}, Rgba8{0, 0, 255, 255}), (Rgba8{0, 0, 255, 255}));
+
+    std::vector<std::string> results;
+    view->evaluateScript("document.title", [&](std::string result) { results.push_back(result); });
+    view->evaluateScript("1 + 2", [&](std::string result) { results.push_back(result); });
+    view->evaluateScript("document.body !== null", [&](std::string result) { results.push_back(result); });
+    view->evaluateScript("undefined", [&](std::string result) { results.push_back(result); });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return results.size() == 4; }, kWait));
+    EXPECT_EQ(results, (std::vector<std::string>{"脚本", "3", "true", ""}));
+}
+
+TEST_F(WebViewTest, ScalesAPageToFitItsWidth)
+{
+    struct Case {
+        const char* path;
+        double zoom;
+    };
+    // The view is 400 points wide.
+    const Case cases[] = {
+        {"/wide", 400.0 / 1200.0},
+        {"/fluid", 1.0},
+        {"/device-width", 1.0},
+        {"/viewport-800", 0.5},
+    };
+    view->setScalesPageToFit(true);
+    std::size_t expected = 0;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.path);
+        load(server.url(item.path));
+        expected += 2;
+        ASSERT_TRUE(waitForEvents(expected));
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return std::abs(view->pageZoom() - item.zoom) < 1e-3; }, kWait))
+            << view->pageZoom();
+    }
+
+    // Off again: the page is shown at its own size.
+    view->setScalesPageToFit(false);
+    EXPECT_DOUBLE_EQ(view->pageZoom(), 1.0);
+}
+
+TEST_F(WebViewTest, AWidePageWithoutFittingKeepsItsSize)
+{
+    load(server.url("/wide"));
+    ASSERT_TRUE(waitForEvents(2));
+    RunLoop::main().runUntil([&] { return !view->isLoading(); }, kWait);
+    EXPECT_DOUBLE_EQ(view->pageZoom(), 1.0);
+}
+
+TEST_F(WebViewTest, ScrollsThePage)
+{
+    load(server.url("/tall"));
+    ASSERT_TRUE(waitForEvents(2));
+    view->scrollBy(0, 300);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return view->scrollOffset().y == 300; }, kWait));
+    EXPECT_EQ(view->scrollOffset().x, 0);
+}
+
+TEST_F(WebViewTest, ANewLoadCancelsTheOneRunning)
+{
+    load(server.url("/slow"));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return gate.arrived() == 1; }, kWait));
+    load(server.url("/red"));
+    ASSERT_TRUE(waitForEvents(4));
+    EXPECT_EQ(delegate->events,
+        (std::vector<std::string>{"start", "fail " + std::to_string(URLError::kCancelled), "start", "finish"}));
+    EXPECT_EQ(view->currentURL()->absoluteString(), server.url("/red"));
+    EXPECT_EQ(view->title(), "红");
+}
+
+TEST_F(WebViewTest, AViewDestroyedWhileLoadingReportsNothingMore)
+{
+    load(server.url("/slow"));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return gate.arrived() == 1; }, kWait));
+    std::string scriptResult = "none";
+    view->evaluateScript("1", [&](std::string result) { scriptResult = result; });
+    view.reset();
+    gate.open();
+
+    // A second view's whole load is time enough for any late report of the first.
+    auto other = WebView::create(Rect::make(0, 0, 100, 100));
+    auto otherDelegate = std::make_shared<RecordingDelegate>();
+    other->setDelegate(otherDelegate);
+    other->loadRequest(URLRequest(URL::fromString(server.url("/red"))));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return otherDelegate->events.size() == 2; }, kWait));
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"start"}));
+    EXPECT_EQ(scriptResult, "none");
+}
+
+TEST_F(WebViewTest, LayoutFilesMakeWebViews)
+{
+    LayoutLoader loader;
+    WebView::registerLayoutKind(loader);
+    auto root = loader.build(*JsonText::parse(R"({"kind": "View", "frame": [0, 0, 300, 300],
+        "subviews": [{"kind": "WebView", "frame": [0, 20, 300, 280], "scalesPageToFit": true}]})"));
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->subviews().size(), 1U);
+    auto web = std::dynamic_pointer_cast<WebView>(root->subviews()[0]);
+    ASSERT_TRUE(web);
+    EXPECT_TRUE(web->scalesPageToFit());
+    EXPECT_EQ(web->frame(), Rect::make(0, 20, 300, 280));
+}
+
+// Makes the application object plainly, as drawing text first would, then tries a load and a
+// script; exits 0 when both were turned down without a crash.
+void loadWithPlainApplication()
+{
+    int argc = 1;
+    char name[] = "plain";
+    char* argv[] = {name, nullptr};
+    QGuiApplication plain(argc, argv);
+    LoopbackServer server;
+    server.server().Get("/", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<p>page</p>", "text/html");
+    });
+    server.start();
+    auto view = WebView::create(Rect::make(0, 0, 100, 100));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    view->setDelegate(delegate);
+    view->loadRequest(URLRequest(URL::fromString(server.url("/"))));
+    RunLoop::main().runUntil([&] { return !delegate->events.empty(); }, kWait);
+    std::string script = "none";
+    view->evaluateScript("1", [&](std::string result) { script = result; });
+    RunLoop::main().runUntil([&] { return script != "none"; }, kWait);
+    const std::vector<std::string> expected {"fail " + std::to_string(WebView::kEngineUnavailable)};
+    std::exit(delegate->events == expected && script.empty() && !WebView::runtimeAvailable() ? 0 : 1);
+}
+
+// In a child process of its own, where nothing made the application object yet.
+TEST(WebViewRuntimeDeathTest, APlainApplicationObjectMakesLoadsFailInsteadOfCrashing)
+{
+    EXPECT_EXIT(loadWithPlainApplication(), testing::ExitedWithCode(0), "web views cannot load");
+}
+
+}
