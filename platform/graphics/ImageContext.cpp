@@ -1,6 +1,7 @@
 #include "platform/graphics/ImageContext.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "platform/graphics/QtBridge.h"
@@ -33,7 +34,11 @@ ImageContext::ImageContext(Size points, bool opaque, double scale)
 
 ImageContext::~ImageContext() = default;
 
-Canvas& ImageContext::canvas() { return *m_canvas; }
+Canvas& ImageContext::canvas()
+{
+    assert(!m_taken && "the picture was taken: the context draws no more");
+    return *m_canvas;
+}
 
 Picture ImageContext::picture() const
 {
@@ -41,5 +46,20 @@ Picture ImageContext::picture() const
     const QImage& image = m_canvas->m_impl->image;
     auto bitmap = std::make_shared<Picture::Bitmap>();
     bitmap->image = image.copy();
+    return Picture::fromBitmap(std::move(bitmap), m_scale);
+}
+
+Picture ImageContext::takePicture()
+{
+    assert(!m_taken && "takePicture() hands the bitmap over once");
+    auto& impl = *m_canvas->m_impl;
+    // The painter must let go of the image first, or moving it out would leave it painting into
+    // the picture's buffer.
+    if (impl.painter.isActive())
+        impl.painter.end();
+    m_taken = true;
+    auto bitmap = std::make_shared<Picture::Bitmap>();
+    bitmap->image = std::move(impl.image);
+    impl.image = QImage();
     return Picture::fromBitmap(std::move(bitmap), m_scale);
 }

@@ -16,8 +16,12 @@ public:
     ImageContext& operator=(const ImageContext&) = delete;
 
     [[nodiscard]] Canvas& canvas();
-    // What has been drawn so far, at the context's scale, tagged up.
+    // What has been drawn so far, at the context's scale, tagged up. A copy of the bitmap, so
+    // drawing may go on.
     [[nodiscard]] Picture picture() const;
+    // Ends drawing and hands the bitmap itself over, without a copy; call it once, last: the
+    // canvas must not be used afterwards.
+    [[nodiscard]] Picture takePicture();
     [[nodiscard]] Size size() const { return m_size; }
     [[nodiscard]] double scale() const { return m_scale; }
     [[nodiscard]] int pixelWidth() const { return m_pixelWidth; }
@@ -29,4 +33,5 @@ private:
     int m_pixelWidth = 0;
     int m_pixelHeight = 0;
     std::unique_ptr<Canvas> m_canvas;
+    bool m_taken = false;
 };

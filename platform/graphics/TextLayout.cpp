@@ -105,6 +105,16 @@ Qt::TextElideMode elideMode(LineBreakMode mode)
     }
 }
 
+// Text that fits stays as it is. Qt's eliding is only asked about text that does not fit and
+// never with an unlimited width: given infinity it overflows and turns the last character of text
+// that fits into an ellipsis, which makes the line wider.
+QString elided(const Metrics& metrics, const QString& text, LineBreakMode mode, double maxWidth)
+{
+    if (!std::isfinite(maxWidth) || metrics.width(text) <= maxWidth)
+        return text;
+    return metrics.fm.elidedText(text, elideMode(mode), maxWidth);
+}
+
 }
 
 std::vector<TextLayout::Line> TextLayout::lines(std::string_view text, const Font& font, Size constraint,
@@ -129,7 +139,7 @@ std::vector<TextLayout::Line> TextLayout::lines(std::string_view text, const Fon
     // One line only: the truncating modes shorten the whole text, Clip leaves it whole.
     if (allowed == 1 && mode != LineBreakMode::WordWrap && mode != LineBreakMode::CharWrap) {
         const QString flat = QString(whole).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        finish(truncates(mode) ? metrics.fm.elidedText(flat, elideMode(mode), maxWidth) : flat);
+        finish(truncates(mode) ? elided(metrics, flat, mode, maxWidth) : flat);
         return result;
     }
 
@@ -146,7 +156,7 @@ std::vector<TextLayout::Line> TextLayout::lines(std::string_view text, const Fon
     for (std::size_t i = 0; i < shown; ++i) {
         if (leftOver && i + 1 == shown && truncates(mode)) {
             const QString rest = whole.mid(raw[i].start).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            finish(metrics.fm.elidedText(rest, elideMode(mode), maxWidth));
+            finish(elided(metrics, rest, mode, maxWidth));
         } else {
             finish(raw[i].text);
         }

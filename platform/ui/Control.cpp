@@ -79,6 +79,7 @@ void Control::touchesBegan(const TouchSet& touches)
     }
     auto protector = weak_from_this().lock();
     const Touch& touch = *touches.front();
+    m_touchCancelled = false;
     m_tracking = beginTracking(touch);
     setHighlighted(true);
     sendActions(ControlEvent::TouchDown);
@@ -90,6 +91,8 @@ void Control::touchesMoved(const TouchSet& touches)
         View::touchesMoved(touches);
         return;
     }
+    if (m_touchCancelled)
+        return;
     const Touch& touch = *touches.front();
     if (m_tracking)
         m_tracking = continueTracking(touch);
@@ -102,6 +105,10 @@ void Control::touchesEnded(const TouchSet& touches)
 {
     if (!m_enabled || touches.empty()) {
         View::touchesEnded(touches);
+        return;
+    }
+    if (m_touchCancelled) {
+        m_touchCancelled = false;
         return;
     }
     auto protector = weak_from_this().lock();
@@ -121,6 +128,9 @@ void Control::touchesCancelled(const TouchSet& touches)
         return;
     }
     auto protector = weak_from_this().lock();
+    if (m_touchCancelled)
+        return;
+    m_touchCancelled = true;
     if (m_tracking)
         endTracking(nullptr);
     m_tracking = false;

@@ -13,7 +13,8 @@ enum class ControlEvent { TouchDown, TouchUpInside, TouchUpOutside, TouchCancel,
 // Tracking: a touch that begins on an enabled control highlights it and sends TouchDown; while the
 // finger moves the control stays highlighted as long as the finger is within the bounds grown by
 // kTouchSlack on every side; lifting the finger there sends TouchUpInside, anywhere else
-// TouchUpOutside. A disabled control passes its touches to the next responder.
+// TouchUpOutside. A touch that was cancelled (a scroll view took it for a drag) sends nothing more:
+// its later phases are ignored. A disabled control passes its touches to the next responder.
 class Control : public View {
 public:
     using Handler = std::function<void(Control& sender)>;
@@ -62,4 +63,6 @@ private:
     bool m_selected = false;
     bool m_highlighted = false;
     bool m_tracking = false;
+    // Set by touchesCancelled until the next touch begins.
+    bool m_touchCancelled = false;
 };

@@ -5,6 +5,5 @@ class LayoutLoader;
 // Registers the layout kinds of the controls ("Label", "Button", "ImageView", ...) with the
 // loader. LayoutLoader::shared() calls it once. It lives in ControlKinds.cpp beside the controls,
 // which the controls' author owns; the first ControlKinds.cpp registers nothing and is meant to be
-// replaced. It is also the place to install the navigation bar view of navigation controllers
-// (NavigationController::setBarFactory), since it runs before the first bar is made.
+// replaced.
 void registerControlKinds(LayoutLoader& loader);

@@ -2,29 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/LayoutLoader.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
-
-namespace {
-
-NavigationController::BarFactory& installedBarFactory()
-{
-    static NavigationController::BarFactory factory;
-    return factory;
-}
-
-} // namespace
-
-void NavigationController::setBarFactory(BarFactory factory)
-{
-    installedBarFactory() = std::move(factory);
-}
-
-NavigationController::BarFactory NavigationController::barFactory()
-{
-    return installedBarFactory();
-}
 
 NavigationController::NavigationController() = default;
 
@@ -59,7 +38,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::appearanceChi
     return {};
 }
 
-std::shared_ptr<View> NavigationController::navigationBar()
+std::shared_ptr<NavigationBar> NavigationController::navigationBar()
 {
     view();
     return m_bar;
@@ -76,17 +55,9 @@ Rect NavigationController::contentFrame()
 
 void NavigationController::loadView()
 {
-    // The controls register their bar factory along with their layout kinds.
-    LayoutLoader::shared();
     auto container = View::create(Screen::mainScreen().bounds());
     container->setBackgroundColor(Color::whiteColor());
-    const Rect barFrame = Rect::make(0, kStatusBarHeight, container->bounds().size.width, kBarHeight);
-    if (auto factory = installedBarFactory())
-        m_bar = factory(barFrame);
-    if (!m_bar) {
-        m_bar = View::create(barFrame);
-        m_bar->setBackgroundColor(Color::white(0.97));
-    }
+    m_bar = NavigationBar::create(Rect::make(0, kStatusBarHeight, container->bounds().size.width, kBarHeight));
     m_bar->setAutoresizingMask(Autoresizing::FlexibleWidth);
     m_bar->setHidden(m_barHidden);
     container->addSubview(m_bar);
@@ -100,18 +71,13 @@ void NavigationController::loadView()
     updateBar();
 }
 
-void NavigationController::updateBar(bool animated)
+void NavigationController::updateBar()
 {
     if (!m_bar)
         return;
     m_bar->setHidden(m_barHidden);
-    if (auto* contents = dynamic_cast<NavigationBarContents*>(m_bar.get())) {
-        std::vector<std::shared_ptr<NavigationItem>> items;
-        for (const auto& controller : m_stack)
-            items.push_back(controller->navigationItem());
-        contents->setItems(items, animated);
-    }
-    m_bar->setNeedsLayout();
+    auto top = topViewController();
+    m_bar->setTopItem(top ? top->navigationItem() : nullptr);
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
@@ -220,7 +186,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
             to->beginAppearanceTransition(true, animated);
         container->insertSubviewBelow(toView, m_bar);
     }
-    updateBar(animated);
+    updateBar();
 
     auto finish = [self, from, to, onScreen, content, removeLeaving](bool) {
         if (from && from != self->topViewController() && from->isViewLoaded()

@@ -1,23 +1,14 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/ViewController.h"
 
-// What a navigation controller tells its bar view, when the bar view implements it: the
-// navigation items of the stack, bottom first, top last, after every change of the stack. The
-// bar shows the last item (and may offer the one before it as the way back). An item's contents
-// may change after the call, so a bar reads them again when it lays out.
-class NavigationBarContents {
-public:
-    virtual ~NavigationBarContents() = default;
-    virtual void setItems(const std::vector<std::shared_ptr<NavigationItem>>& items, bool animated) = 0;
-};
-
 // A stack of controllers with a navigation bar across the top. Only the top controller's view is
-// in the navigation controller's view; the bar shows the top controller's navigation item.
+// in the navigation controller's view; the bar shows the top controller's navigation item, set
+// at every change of the stack.
 //
 // Geometry: the bar is (0, 20, width, 44), under the 20-point status bar. On system 7.0 and later
 // the top controller's view fills the whole view and runs under the bars (content starts at 64
@@ -49,13 +40,9 @@ public:
 
     [[nodiscard]] bool isNavigationBarHidden() const { return m_barHidden; }
     void setNavigationBarHidden(bool hidden, bool animated);
-    [[nodiscard]] std::shared_ptr<View> navigationBar();
-
-    // Makes the bar view of every navigation controller made later (the controls' navigation bar
-    // installs one from registerControlKinds()); without a factory the bar is a plain light view.
-    using BarFactory = std::function<std::shared_ptr<View>(Rect frame)>;
-    static void setBarFactory(BarFactory factory);
-    [[nodiscard]] static BarFactory barFactory();
+    // The bar (loads the view). Its tint colour may be set; its hidden state follows
+    // setNavigationBarHidden().
+    [[nodiscard]] std::shared_ptr<NavigationBar> navigationBar();
 
     // Where the top controller's view goes, in this controller's view.
     [[nodiscard]] Rect contentFrame();
@@ -69,9 +56,9 @@ private:
     // Swaps the shown top from `from` to the current top.
     void transition(const std::shared_ptr<ViewController>& from, bool forward, bool animated,
         std::vector<std::shared_ptr<ViewController>> leaving);
-    void updateBar(bool animated = false);
+    void updateBar();
 
     std::vector<std::shared_ptr<ViewController>> m_stack;
-    std::shared_ptr<View> m_bar;
+    std::shared_ptr<NavigationBar> m_bar;
     bool m_barHidden = false;
 };

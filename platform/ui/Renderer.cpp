@@ -20,17 +20,17 @@ Picture Renderer::render(View& view, double scale)
     const Rect bounds = view.presentationBounds();
     ImageContext context(bounds.size, false, scale);
     draw(view, context.canvas());
-    return context.picture();
+    return context.takePicture();
 }
 
 Picture Renderer::renderWindow(Window& window, double scale)
 {
     window.layoutIfNeeded();
     const Rect bounds = window.presentationBounds();
+    // An opaque context starts black, which is what shows where no view draws.
     ImageContext context(bounds.size, true, scale);
-    context.canvas().fillRect(Rect{{0, 0}, bounds.size}, Color::black());
     draw(window, context.canvas());
-    return context.picture();
+    return context.takePicture();
 }
 
 void Renderer::draw(View& view, Canvas& canvas)

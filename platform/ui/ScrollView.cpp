@@ -213,25 +213,12 @@ bool ScrollView::offerTouch(const std::shared_ptr<Touch>& touch)
     return false;
 }
 
-// A scroll view keeps its touches from the responder chain, but offers them to the scroll view it
-// lies in, so that a drag along the outer one's axis moves the outer one (a grid inside a pager).
-void ScrollView::offerToEnclosingScrollView(const std::shared_ptr<Touch>& touch)
-{
-    for (auto ancestor = superview(); ancestor; ancestor = ancestor->superview()) {
-        if (auto outer = std::dynamic_pointer_cast<ScrollView>(ancestor)) {
-            outer->offerTouch(touch);
-            return;
-        }
-    }
-}
-
 void ScrollView::touchesBegan(const TouchSet& touches)
 {
     if (touches.empty())
         return;
     auto protector = shared_from_this();
     beginTouch(touches.front());
-    offerToEnclosingScrollView(touches.front());
 }
 
 void ScrollView::touchesMoved(const TouchSet& touches)
@@ -240,8 +227,6 @@ void ScrollView::touchesMoved(const TouchSet& touches)
         return;
     auto protector = shared_from_this();
     moveTouch(touches.front());
-    if (!m_dragging)
-        offerToEnclosingScrollView(touches.front());
 }
 
 void ScrollView::touchesEnded(const TouchSet& touches)
@@ -250,7 +235,6 @@ void ScrollView::touchesEnded(const TouchSet& touches)
         return;
     auto protector = shared_from_this();
     endTouch(touches.front(), false);
-    offerToEnclosingScrollView(touches.front());
 }
 
 void ScrollView::touchesCancelled(const TouchSet& touches)
@@ -282,6 +266,9 @@ void ScrollView::moveTouch(const std::shared_ptr<Touch>& touch)
     if (!touch || m_touch.lock() != touch)
         return;
     const Point location = touch->locationInView(nullptr);
+    // The window's offer and the responder chain may bring the same phase.
+    if (!m_samples.empty() && m_samples.back().time == now() && m_samples.back().location == location)
+        return;
     m_samples.push_back({now(), location});
     while (m_samples.size() > 2 && m_samples.front().time < m_samples.back().time - kVelocityWindow)
         m_samples.pop_front();
@@ -294,6 +281,10 @@ void ScrollView::moveTouch(const std::shared_ptr<Touch>& touch)
         if (!far)
             return;
         auto protector = shared_from_this();
+        if (auto owner = touch->view(); owner && owner.get() != this && !touchesShouldCancelInContentView(*owner)) {
+            m_touch.reset();
+            return;
+        }
         stopMotion();
         m_dragging = true;
         if (auto owner = touch->view(); owner && owner.get() != this) {

@@ -88,10 +88,11 @@ public:
     // one page in the wheel's direction instead.
     void scrollByWheel(double dx, double dy);
 
-    // The window's hook for touches that began on a subview: it offers each phase of such a touch
-    // to the scroll views above that view before the view gets it. Returns true once this scroll
-    // view has taken the touch for a drag; the window then sends the rest of the touch here only.
-    // Safe to call with phases that also reach the view through the responder chain.
+    // The window's hook: it offers each phase of a touch to the scroll views from the touched view
+    // outwards before the view gets it. Returns true once this scroll view has taken the touch for
+    // a drag (having cancelled it in the view it began on); the window then sends the rest of the
+    // touch here only. Safe to call with phases that also reach this view through the responder
+    // chain: a phase is followed once.
     bool offerTouch(const std::shared_ptr<Touch>& touch);
 
     void touchesBegan(const TouchSet& touches) override;
@@ -102,6 +103,9 @@ public:
     void layoutSubviews() override;
 
 protected:
+    // Whether a drag may take a touch away from `view`, the view it began on. Views that use a
+    // dragging finger themselves (a table's section index) say no here; the touch stays theirs.
+    [[nodiscard]] virtual bool touchesShouldCancelInContentView(const View& view) const { return true; }
     // Subclasses hear of every offset change here (before the delegate).
     virtual void contentOffsetDidChange() { }
     // Subclasses keep their own overlays in front with this after adding subviews.
@@ -117,7 +121,6 @@ private:
     [[nodiscard]] Point clampedOffset(Point offset) const;
     [[nodiscard]] Point rubberBandedOffset(Point offset) const;
 
-    void offerToEnclosingScrollView(const std::shared_ptr<Touch>& touch);
     void beginTouch(const std::shared_ptr<Touch>& touch);
     void moveTouch(const std::shared_ptr<Touch>& touch);
     void endTouch(const std::shared_ptr<Touch>& touch, bool cancelled);

@@ -421,3 +421,13 @@ void TableView::cellWasTapped(TableViewCell& cell)
     if (auto delegate = m_tableDelegate.lock())
         delegate->didSelectRow(*this, *indexPath);
 }
+
+bool TableView::touchesShouldCancelInContentView(const View& view) const
+{
+    // A finger on the index scrubs through the sections; it must not drag the rows.
+    for (const View* v = &view; v && v != this; v = v->superview().get()) {
+        if (v == m_indexView.get())
+            return false;
+    }
+    return true;
+}

@@ -72,6 +72,9 @@ public:
 
     void layoutSubviews() override;
 
+protected:
+    [[nodiscard]] bool touchesShouldCancelInContentView(const View& view) const override;
+
 private:
     friend class TableViewCell;
 

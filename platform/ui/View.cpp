@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ViewAnimator.h"
@@ -219,6 +220,10 @@ void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shar
 
 void View::insertAt(const std::shared_ptr<View>& view, std::size_t index)
 {
+    // Adding before a shared_ptr owns this view (in its constructor) would leave the child's
+    // superview link empty: weak_from_this() has nothing to point to yet. Add subviews in create()
+    // or later.
+    assert(!weak_from_this().expired() && "addSubview on a view that no shared_ptr owns yet");
     if (!view || view.get() == this || isDescendantOf(view.get()))
         return;
     auto self = weak_from_this().lock();

@@ -107,6 +107,7 @@ public:
     [[nodiscard]] std::shared_ptr<ViewController> viewController() const { return m_viewController.lock(); }
 
     // Adds `view` in front of the others; a view that has another superview leaves it first.
+    // This view must already be owned by a shared_ptr (not in its constructor): asserts.
     void addSubview(const std::shared_ptr<View>& view);
     // Inserts at `index` (clamped to the end), at the back for 0.
     void insertSubview(const std::shared_ptr<View>& view, std::size_t index);

@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 
@@ -112,7 +113,11 @@ void Window::sendTouch(Point location, TouchPhase phase)
         m_touch = std::make_shared<Touch>(self, view, location, now, again ? m_lastTapCount + 1 : 1);
         m_touchView = view;
         m_touchStart = location;
-        deliver(view, phase);
+        m_dragOwner.reset();
+        auto touch = m_touch;
+        offerToScrollViews(touch, view);
+        if (m_touch == touch)
+            deliver(view, phase);
         return;
     }
     if (!m_touch)
@@ -120,15 +125,24 @@ void Window::sendTouch(Point location, TouchPhase phase)
     m_touch->update(phase, location, now);
     auto view = m_touchView;
     auto touch = m_touch;
+    auto dragOwner = m_dragOwner;
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
         m_touch.reset();
         m_touchView.reset();
+        m_dragOwner.reset();
         if (phase == TouchPhase::Ended) {
             m_lastTapTime = now;
             m_lastTapLocation = location;
             m_lastTapCount = touch->tapCount();
         }
     }
+    // A scroll view that took the touch has it alone; the view that began it was cancelled then.
+    if (dragOwner) {
+        offer(dragOwner, touch);
+        return;
+    }
+    if (offerToScrollViews(touch, view))
+        return;
     // Deliver with our own reference: the handler may start the next touch.
     const TouchSet touches{touch};
     try {
@@ -180,6 +194,50 @@ void Window::deliver(const std::shared_ptr<View>& view, TouchPhase phase)
     const TouchSet touches{m_touch};
     try {
         view->touchesBegan(touches);
+    } catch (const std::exception& error) {
+        Log::write(std::string("touch handling failed: ") + error.what());
+    } catch (...) {
+        Log::write("touch handling failed");
+    }
+}
+
+bool Window::offerToScrollViews(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view)
+{
+    // Innermost first, so that of nested scroll views along one axis the inner one scrolls; a drag
+    // along an axis only an outer one scrolls passes through to that one.
+    std::vector<std::shared_ptr<ScrollView>> scrollViews;
+    for (auto v = view; v; v = v->superview()) {
+        if (auto scrollView = std::dynamic_pointer_cast<ScrollView>(v))
+            scrollViews.push_back(std::move(scrollView));
+    }
+    for (auto it = scrollViews.begin(); it != scrollViews.end(); ++it) {
+        if (!offer(*it, touch))
+            continue;
+        if ((touch->phase() == TouchPhase::Moved || touch->phase() == TouchPhase::Stationary) && m_touch == touch) {
+            m_dragOwner = *it;
+            // The other scroll views that were following the touch let go of it (the touched
+            // view itself was cancelled by the one that took it).
+            for (const auto& other : scrollViews) {
+                if (other != *it && other != view)
+                    deliverSafely([&] { other->touchesCancelled({touch}); });
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+bool Window::offer(const std::shared_ptr<ScrollView>& scrollView, const std::shared_ptr<Touch>& touch)
+{
+    bool taken = false;
+    deliverSafely([&] { taken = scrollView->offerTouch(touch); });
+    return taken;
+}
+
+void Window::deliverSafely(const std::function<void()>& delivery)
+{
+    try {
+        delivery();
     } catch (const std::exception& error) {
         Log::write(std::string("touch handling failed: ") + error.what());
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 
+class ScrollView;
 class ViewController;
 
 // The root of the view tree on screen. It holds the root controller's view, the views of
@@ -29,6 +31,9 @@ public:
     // One finger at `location` (window coordinates). Began hit-tests and remembers the view; the
     // later phases go to that view, wherever the finger is. A Began while a touch is down
     // cancels the old touch first. Lays the tree out first, so it hit-tests what would be drawn.
+    // Each phase is first offered to the scroll views from that view outwards (the view itself
+    // included); the first one that takes the touch for a drag gets the rest of it alone, and the
+    // view gets touchesCancelled instead.
     void sendTouch(Point location, TouchPhase phase);
     // Began and Ended at one point.
     void tap(Point location);
@@ -40,6 +45,11 @@ public:
 
 private:
     void deliver(const std::shared_ptr<View>& view, TouchPhase phase);
+    // Offers the current phase to the scroll views around the touch's view; true once one has it.
+    bool offerToScrollViews(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view);
+    bool offer(const std::shared_ptr<ScrollView>& scrollView, const std::shared_ptr<Touch>& touch);
+    // Runs a handler call; no exception leaves touch dispatch.
+    static void deliverSafely(const std::function<void()>& delivery);
     void recogniseTap(const std::shared_ptr<View>& view, Point start, Point end);
 
     std::shared_ptr<ViewController> m_rootViewController;
@@ -48,6 +58,8 @@ private:
 
     std::shared_ptr<Touch> m_touch;
     std::shared_ptr<View> m_touchView;
+    // The scroll view that took the current touch for a drag.
+    std::shared_ptr<ScrollView> m_dragOwner;
     Point m_touchStart;
     double m_lastTapTime = -1e9;
     Point m_lastTapLocation;

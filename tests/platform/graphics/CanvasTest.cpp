@@ -35,6 +35,25 @@ TEST(ImageContextTest, PictureIsASnapshot)
     EXPECT_TRUE(isRed(context.picture().pixels().at(1, 1)));
 }
 
+TEST(ImageContextTest, TakePictureHandsOverWhatWasDrawn)
+{
+    for (const bool opaque : {false, true}) {
+        for (const double scale : {1.0, 2.0}) {
+            ImageContext context(Size {8, 6}, opaque, scale);
+            context.canvas().fillRect(Rect::make(0, 0, 4, 6), kRed);
+            const Picture copy = context.picture();
+            const Picture taken = context.takePicture();
+            EXPECT_EQ(taken.scale(), scale);
+            EXPECT_EQ(taken.size(), (Size {8, 6}));
+            const PixelBuffer pixels = taken.pixels();
+            EXPECT_EQ(pixels.width, static_cast<int>(8 * scale));
+            EXPECT_TRUE(isRed(pixels.at(1, 1)));
+            EXPECT_EQ(pixels.at(static_cast<int>(6 * scale), 1).a, opaque ? 255 : 0);
+            EXPECT_EQ(pixels.rgba, copy.pixels().rgba);
+        }
+    }
+}
+
 TEST(CanvasTest, TransformedFillLandsWhereTheGeometrySays)
 {
     ImageContext context(Size{100, 100}, false, 1);

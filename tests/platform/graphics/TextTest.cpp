@@ -138,6 +138,53 @@ TEST(TextLayoutTest, LineLimitsAndTailTruncation)
     EXPECT_TRUE(head[0].text.ends_with("戴"));
 }
 
+struct UnbrokenLineCase {
+    const char* name;
+    const char* text;
+    double points;
+};
+
+class UnbrokenLineTest : public testing::TestWithParam<UnbrokenLineCase> { };
+
+// A line that fits is laid out the same, whatever the mode, line limit or width limit (none, or
+// roomy): nothing is truncated and the width is the plain width.
+TEST_P(UnbrokenLineTest, MeasuresTheSameInEveryMode)
+{
+    const auto& param = GetParam();
+    const Font font = Font::systemFont(param.points);
+    const Size plain = TextLayout::measure(param.text, font);
+    EXPECT_EQ(plain.width, std::ceil(TextLayout::lineWidth(param.text, font) - 1e-9));
+    const LineBreakMode modes[] = {LineBreakMode::WordWrap, LineBreakMode::CharWrap, LineBreakMode::Clip,
+        LineBreakMode::TruncateHead, LineBreakMode::TruncateTail, LineBreakMode::TruncateMiddle};
+    for (LineBreakMode mode : modes) {
+        for (Size constraint : {Size {}, Size {plain.width + 1, 0}, Size {768, 1024}}) {
+            for (int maxLines : {0, 1, 2}) {
+                SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << ", width "
+                                                << constraint.width << ", lines " << maxLines);
+                EXPECT_EQ(TextLayout::measure(param.text, font, constraint, mode, maxLines), plain);
+                const auto lines = TextLayout::lines(param.text, font, constraint, mode, maxLines);
+                ASSERT_EQ(lines.size(), 1u);
+                EXPECT_EQ(lines[0].text, param.text);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, UnbrokenLineTest,
+    testing::Values(UnbrokenLineCase {"loadingMessage", "正在努力加载中...", 25},
+        UnbrokenLineCase {"mixed", "汀溪 glasses 2013", 17}, UnbrokenLineCase {"latinDots", "Loading..", 12}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextLayoutTest, LeftOverLinesWithoutAWidthLimitAreNotShortened)
+{
+    const Font font = Font::systemFont(16);
+    const auto lines = TextLayout::lines("one\ntwo\nthree...", font, {}, LineBreakMode::TruncateTail, 2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "one");
+    // The rest runs on in the last line; with no limit on the width it all fits.
+    EXPECT_EQ(lines[1].text, "two three...");
+}
+
 TEST(TextDrawingTest, ChineseLabelDrawsGlyphsInsideItsMeasuredBox)
 {
     const Font font = Font::named("AppleGothic", 20);

@@ -11,6 +11,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 
 #include "UiTestClock.h"
@@ -85,6 +86,41 @@ TEST_F(ButtonFixture, TouchUpInsideOnlyWhenReleasedInsideAndHighlightedWhileDown
     window->sendTouch({390, 390}, TouchPhase::Ended);
     EXPECT_EQ(events, (std::vector<std::string> {"down", "upOutside"}));
 }
+
+struct CancelCase {
+    const char* name;
+    std::vector<Point> movesAfterCancel;
+    Point release;
+};
+
+class ButtonCancelTest : public ButtonFixture, public testing::WithParamInterface<CancelCase> { };
+
+// Once its touch is cancelled (a scroll view took it), the control sends nothing for that touch.
+TEST_P(ButtonCancelTest, NothingAfterCancelUntilTheNextTouch)
+{
+    button->addTarget([this](Control&) { events.push_back("cancel"); }, ControlEvent::TouchCancel);
+    window->sendTouch({150, 120}, TouchPhase::Began);
+    auto touch = std::make_shared<Touch>(window, button, Point {150, 120}, 0, 1);
+    button->touchesCancelled({touch});
+    button->touchesCancelled({touch});
+    for (Point p : GetParam().movesAfterCancel) {
+        window->sendTouch(p, TouchPhase::Moved);
+        EXPECT_FALSE(button->isHighlighted());
+    }
+    window->sendTouch(GetParam().release, TouchPhase::Ended);
+    EXPECT_EQ(events, (std::vector<std::string> {"down", "cancel"}));
+    EXPECT_FALSE(button->isHighlighted());
+
+    events.clear();
+    window->tap({150, 120});
+    EXPECT_EQ(events, (std::vector<std::string> {"down", "upInside"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ButtonCancelTest,
+    testing::Values(CancelCase {"releasedInside", {}, {150, 120}},
+        CancelCase {"releasedOutside", {}, {390, 390}},
+        CancelCase {"movedBackInsideThenReleased", {{390, 390}, {160, 125}}, {160, 125}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ButtonFixture, StateValuesFallBackToNormalAndShowWhileHighlighted)
 {

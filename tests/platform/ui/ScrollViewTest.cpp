@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Touch.h"
@@ -151,14 +152,17 @@ TEST_F(ScrollViewFixture, TheChildThatBeganTheTouchIsCancelledWhenADragStarts)
     window->sendTouch({150, 250}, TouchPhase::Began);
     window->sendTouch({150, 245}, TouchPhase::Moved);
     EXPECT_EQ(child->log, (std::vector<std::string> {"began", "moved"}));
+    // The move that starts the drag goes to the scroll view alone; the child is cancelled once
+    // and hears nothing more of the touch.
     window->sendTouch({150, 150}, TouchPhase::Moved);
-    EXPECT_EQ(child->log, (std::vector<std::string> {"began", "moved", "moved", "cancelled"}));
+    EXPECT_EQ(child->log, (std::vector<std::string> {"began", "moved", "cancelled"}));
     EXPECT_EQ(scroll->contentOffset().y, 100);
     window->sendTouch({150, 100}, TouchPhase::Moved);
     EXPECT_EQ(scroll->contentOffset().y, 150);
     EXPECT_TRUE(scroll->isDragging());
     release({150, 100}, 0.5);
     EXPECT_FALSE(scroll->isDragging());
+    EXPECT_EQ(child->log, (std::vector<std::string> {"began", "moved", "cancelled"}));
 
     // A tap stays the child's.
     child->log.clear();
@@ -184,6 +188,45 @@ TEST_F(ScrollViewFixture, TheWindowCanOfferTouchesOfAControlChild)
     EXPECT_TRUE(scroll->offerTouch(touch));
     EXPECT_FALSE(scroll->isDragging());
 }
+
+struct ButtonDragCase {
+    const char* name;
+    Point to;
+    double expectedOffsetY;
+    std::vector<std::string> expectedEvents;
+};
+
+class ScrollViewButtonTest : public ScrollViewFixture, public testing::WithParamInterface<ButtonDragCase> { };
+
+// A control keeps its touches from the responder chain; the window still offers them to the
+// scroll view, which takes a drag away from the button.
+TEST_P(ScrollViewButtonTest, ADragFromAButtonScrollsAndAStillFingerPresses)
+{
+    const auto& param = GetParam();
+    auto button = Button::create(Rect::make(50, 250, 200, 60));
+    scroll->addSubview(button);
+    std::vector<std::string> events;
+    const std::pair<ControlEvent, const char*> kinds[] = {{ControlEvent::TouchDown, "down"},
+        {ControlEvent::TouchUpInside, "upInside"}, {ControlEvent::TouchUpOutside, "upOutside"},
+        {ControlEvent::TouchCancel, "cancel"}};
+    for (const auto& [event, name] : kinds)
+        button->addTarget([&events, name = std::string(name)](Control&) { events.push_back(name); }, event);
+
+    drag({150, 280}, param.to, 4, 0.05);
+    release(param.to, 0.5);
+    advance(1);
+    EXPECT_EQ(scroll->contentOffset().y, param.expectedOffsetY);
+    EXPECT_EQ(events, param.expectedEvents);
+    EXPECT_FALSE(button->isHighlighted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, ScrollViewButtonTest,
+    testing::Values(ButtonDragCase {"upward", {150, 130}, 150, {"down", "cancel"}},
+        ButtonDragCase {"downPastTheTop", {150, 390}, 0, {"down", "cancel"}},
+        ButtonDragCase {"withinTheSlop", {155, 275}, 0, {"down", "upInside"}},
+        // Sideways the content cannot scroll, so the button keeps the touch.
+        ButtonDragCase {"sideways", {390, 280}, 0, {"down", "upOutside"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct PagingCase {
     const char* name;
@@ -359,5 +402,66 @@ TEST_F(NestedScrollTest, EachDragMovesTheScrollViewOfItsAxis)
     EXPECT_EQ(pager->contentOffset(), (Point {0, 0}));
     EXPECT_EQ(list->contentOffset(), (Point {0, 300}));
 }
+
+} // namespace
+
+namespace {
+
+struct NestedCase {
+    const char* name;
+    Point from;
+    Point to;
+    Point pagerOffset;
+    Point gridOffset;
+};
+
+// A vertical grid of buttons inside a horizontal pager: each takes drags along its own axis,
+// whether the finger lands on a button or on the grid between them.
+class NestedButtonScrollTest : public ManualClockTest, public testing::WithParamInterface<NestedCase> { };
+
+TEST_P(NestedButtonScrollTest, EachAxisMovesItsScrollView)
+{
+    const auto& param = GetParam();
+    auto window = Window::create(Rect::make(0, 0, 768, 1024));
+    auto pager = ScrollView::create(Rect::make(0, 0, 300, 400));
+    pager->setContentSize({900, 400});
+    pager->setPagingEnabled(true);
+    auto grid = ScrollView::create(Rect::make(0, 0, 300, 400));
+    grid->setContentSize({300, 2000});
+    int upInside = 0;
+    for (int row = 0; row < 20; ++row) {
+        auto button = Button::create(Rect::make(10, row * 100 + 10, 200, 80));
+        button->addTarget([&upInside](Control&) { ++upInside; }, ControlEvent::TouchUpInside);
+        grid->addSubview(button);
+    }
+    pager->addSubview(grid);
+    window->addSubview(pager);
+
+    window->sendTouch(param.from, TouchPhase::Began);
+    for (int i = 1; i <= 4; ++i) {
+        advance(0.1);
+        const double t = i / 4.0;
+        window->sendTouch({param.from.x + (param.to.x - param.from.x) * t, param.from.y + (param.to.y - param.from.y) * t},
+            TouchPhase::Moved);
+    }
+    // One of them has the touch; the other has let go of it.
+    const bool pagerTakes = param.pagerOffset.x != 0;
+    EXPECT_EQ(pager->isDragging(), pagerTakes);
+    EXPECT_EQ(grid->isDragging(), !pagerTakes);
+    EXPECT_FALSE((pagerTakes ? grid : pager)->isTracking());
+    advance(0.5);
+    window->sendTouch(param.to, TouchPhase::Ended);
+    advance(2);
+    EXPECT_EQ(pager->contentOffset(), param.pagerOffset);
+    EXPECT_EQ(grid->contentOffset(), param.gridOffset);
+    EXPECT_EQ(upInside, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Swipes, NestedButtonScrollTest,
+    testing::Values(NestedCase {"leftOnAButton", {250, 50}, {50, 50}, {300, 0}, {0, 0}},
+        NestedCase {"upOnAButton", {150, 350}, {150, 50}, {0, 0}, {0, 300}},
+        NestedCase {"leftBetweenButtons", {250, 95}, {50, 95}, {300, 0}, {0, 0}},
+        NestedCase {"upBetweenButtons", {250, 350}, {250, 50}, {0, 0}, {0, 300}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

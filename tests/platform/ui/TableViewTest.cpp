@@ -197,6 +197,23 @@ TEST_F(TableViewFixture, TouchingAnIndexTitleScrollsItsSectionToTheTop)
     EXPECT_GT(blue, 10);
 }
 
+TEST_F(TableViewFixture, DraggingAlongTheIndexScrubsSectionsInsteadOfScrolling)
+{
+    auto index = table->sectionIndexView();
+    ASSERT_NE(index, nullptr);
+    auto titleCentre = [&](int i) { return index->convertRectToView(index->rectForTitle(i), nullptr).center(); };
+    const Point first = titleCentre(0);
+    const Point last = titleCentre(3);
+    window->sendTouch(first, TouchPhase::Began);
+    for (int i = 1; i <= 4; ++i)
+        window->sendTouch({first.x, first.y + (last.y - first.y) * i / 4}, TouchPhase::Moved);
+    EXPECT_FALSE(table->isDragging());
+    window->sendTouch(last, TouchPhase::Ended);
+    window->layoutIfNeeded();
+    EXPECT_EQ(table->contentOffset(), (Point {0, 280}));
+    EXPECT_TRUE(source->selected.empty());
+}
+
 TEST_F(TableViewFixture, ATapSelectsTheRowAndADragDoesNot)
 {
     window->tap({100, 70}); // row 1 of A

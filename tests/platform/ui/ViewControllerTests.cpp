@@ -3,8 +3,10 @@
 
 #include "UiTestClock.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -152,33 +154,72 @@ TEST_F(ControllerTest, BarSitsUnderTheStatusBarAndContentFollowsTheSystemVersion
     }
 }
 
-class RecordingBar : public View, public NavigationBarContents {
-public:
-    using View::View;
-    std::vector<std::shared_ptr<NavigationItem>> items;
-    void setItems(const std::vector<std::shared_ptr<NavigationItem>>& newItems, bool) override { items = newItems; }
-};
-
-TEST_F(ControllerTest, TheBarIsToldTheStackItems)
+TEST_F(ControllerTest, TheBarShowsTheTopItem)
 {
-    const auto saved = NavigationController::barFactory();
-    std::shared_ptr<RecordingBar> bar;
-    NavigationController::setBarFactory([&](Rect frame) { return bar = std::make_shared<RecordingBar>(frame); });
     auto home = make("home");
+    home->navigationItem()->setTitle("Home");
     auto navigation = NavigationController::create(home);
-    navigation->view();
-    NavigationController::setBarFactory(saved);
-
+    std::shared_ptr<NavigationBar> bar = navigation->navigationBar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(navigation->navigationBar(), bar);
     EXPECT_EQ(bar->frame(), Rect::make(0, 20, 768, 44));
+    EXPECT_EQ(bar->topItem(), home->navigationItem());
+
     auto detail = make("detail");
+    detail->navigationItem()->setTitle("Detail");
     navigation->pushViewController(detail, false);
-    EXPECT_EQ(bar->items, (std::vector<std::shared_ptr<NavigationItem>>{home->navigationItem(), detail->navigationItem()}));
-    navigation->popViewController(false);
-    EXPECT_EQ(bar->items, (std::vector<std::shared_ptr<NavigationItem>>{home->navigationItem()}));
+    EXPECT_EQ(bar->topItem(), detail->navigationItem());
+    auto third = make("third");
+    navigation->pushViewController(third, true);
+    EXPECT_EQ(bar->topItem(), third->navigationItem());
+    navigation->popToRootViewController(false);
+    EXPECT_EQ(bar->topItem(), home->navigationItem());
+    navigation->setViewControllers({detail}, false);
+    EXPECT_EQ(bar->topItem(), detail->navigationItem());
     // The bar stays in front of the content.
     EXPECT_EQ(navigation->view()->subviews().back(), bar);
+
+    // It shows the top item's title.
+    bar->layoutIfNeeded();
+    std::vector<std::string> titles;
+    for (const auto& view : bar->subviews()) {
+        if (auto label = std::dynamic_pointer_cast<Label>(view))
+            titles.push_back(label->text());
+    }
+    EXPECT_EQ(titles, (std::vector<std::string> {"Detail"}));
+}
+
+TEST_F(ControllerTest, TheBarDrawsItsTintAndHidesOverTheContent)
+{
+    const Rgba8 green {0, 255, 0, 255};
+    const Rgba8 red {255, 0, 0, 255};
+    struct Case {
+        const char* version;
+        bool hidden;
+        Rgba8 underTheBar; // what shows at (100, 40)
+        Rgba8 atTheTop;    // and at (100, 10), under the status bar
+    };
+    const Case cases[] = {
+        {"7.0", false, red, green},
+        {"7.0", true, green, green},
+        {"6.1", false, red, Rgba8 {255, 255, 255, 255}},
+        {"6.1", true, green, Rgba8 {255, 255, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.version << (c.hidden ? " hidden" : " shown"));
+        Screen::mainScreen().setSystemVersion(c.version);
+        auto window = Window::create(Rect::make(0, 0, 768, 1024));
+        auto top = make("top");
+        top->view()->setBackgroundColor(Color::rgb(0, 1, 0));
+        auto navigation = NavigationController::create(top);
+        navigation->navigationBar()->setTintColor(Color::rgb(1, 0, 0));
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        navigation->setNavigationBarHidden(c.hidden, false);
+        EXPECT_EQ(navigation->navigationBar()->isHidden(), c.hidden);
+        const auto pixels = Renderer::render(*window, 1).pixels();
+        EXPECT_EQ(pixels.at(100, 40), c.underTheBar);
+        EXPECT_EQ(pixels.at(100, 10), c.atTheTop);
+    }
 }
 
 // A screen that hides the bar every time it comes on screen, as the home screen does.

@@ -184,6 +184,29 @@ TEST(ViewTreeTest, SuperviewLinkIsWeak)
     EXPECT_EQ(child->superview(), nullptr);
 }
 
+// Adds a child while being constructed, before any shared_ptr owns it.
+class AddsInItsConstructor : public View {
+public:
+    AddsInItsConstructor() { addSubview(View::create()); }
+};
+
+TEST(ViewTreeDeathTest, AddingASubviewInAConstructorAsserts)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "asserts are compiled out";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::make_shared<AddsInItsConstructor>(), "no shared_ptr owns");
+    // An owned view adds fine, and an owned child can be filled before it joins.
+    auto parent = View::create();
+    auto child = View::create();
+    child->addSubview(View::create());
+    parent->insertSubview(child, 0);
+    EXPECT_EQ(child->superview(), parent);
+    EXPECT_EQ(child->subviews().front()->superview(), child);
+#endif
+}
+
 TEST(ViewTreeTest, ViewWithTagSearchesDepthFirstSelfFirst)
 {
     auto root = View::create();
