@@ -58,17 +58,21 @@ int DesktopShell::run(int argc, char** argv, std::shared_ptr<ApplicationDelegate
     application.setDelegate(std::move(delegate));
     application.finishLaunching();
 
+    int status = 0;
     if (options.screenshotPath) {
         if (!writeScreenshot(*options.screenshotPath)) {
             Log::write("tingxi: could not write the screenshot to " + *options.screenshotPath);
-            return 1;
+            status = 1;
         }
-        return 0;
+    } else {
+        ShellWidget widget;
+        widget.setWindowTitle(QString::fromUtf8("汀溪眼镜"));
+        widget.show();
+        widget.pump();
+        status = qtApplication.exec();
     }
-
-    ShellWidget widget;
-    widget.setWindowTitle(QString::fromUtf8("汀溪眼镜"));
-    widget.show();
-    widget.pump();
-    return qtApplication.exec();
+    // The views (web pages among them) must go while Qt still stands, not at exit.
+    RunLoop::main().reset();
+    application.setDelegate(nullptr);
+    return status;
 }

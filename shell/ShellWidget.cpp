@@ -38,7 +38,7 @@ ShellWidget::ShellWidget()
     m_loopTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_loopTimer, &QTimer::timeout, this, [this] { pump(); });
     m_frameTimer.setSingleShot(true);
-    connect(&m_frameTimer, &QTimer::timeout, this, [this] { update(); });
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] { renderFrame(); });
 
     // Tasks posted from any thread wake Qt's loop; one queued call stands for any number of them.
     QPointer<ShellWidget> self(this);
@@ -93,26 +93,38 @@ void ShellWidget::scheduleFrame()
         m_frameTimer.start(kFrameMilliseconds);
 }
 
-void ShellWidget::paintEvent(QPaintEvent*)
+void ShellWidget::renderFrame()
 {
-    QPainter painter(this);
     auto window = Application::shared().keyWindow();
     if (!window) {
-        painter.fillRect(rect(), Qt::black);
+        m_frame = QImage();
+        update();
         return;
     }
     m_drawnGeneration = View::displayGeneration();
     const double scale = devicePixelRatioF();
     const Picture picture = Renderer::renderWindow(*window, scale);
     const PixelBuffer pixels = picture.pixels();
-    QImage image(pixels.rgba.data(), pixels.width, pixels.height, pixels.width * 4, QImage::Format_RGBA8888);
-    image.setDevicePixelRatio(scale);
-    painter.drawImage(QPointF(0, 0), image);
-    // Live pages go over their web views' frames, where they take clicks and the wheel.
+    m_frame = QImage(pixels.rgba.data(), pixels.width, pixels.height, pixels.width * 4, QImage::Format_RGBA8888).copy();
+    m_frame.setDevicePixelRatio(scale);
+    // Live pages go over their web views' frames, where they take clicks and the wheel. Placing and
+    // grabbing widgets must happen outside a paint event, so this runs from the frame timer.
     WebViewHost::place(this, *window);
+    update();
     // Laying the tree out while drawing may have changed it again.
     if (View::displayGeneration() != m_drawnGeneration)
         scheduleFrame();
+}
+
+void ShellWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_frame.isNull()) {
+        painter.fillRect(rect(), Qt::black);
+        scheduleFrame();
+        return;
+    }
+    painter.drawImage(QPointF(0, 0), m_frame);
 }
 
 void ShellWidget::mousePressEvent(QMouseEvent* event)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,6 +32,9 @@ public:
     // for the next due run-loop timer. Safe to call at any time on the main thread.
     void pump();
 
+    // Draws the key window into the frame that the next paint shows, and places the live pages.
+    void renderFrame();
+
     // The scroll view under `point` (window coordinates) that a wheel there scrolls, or null.
     [[nodiscard]] static std::shared_ptr<ScrollView> scrollTargetAt(Window& window, Point point);
 
@@ -47,6 +51,7 @@ private:
 
     QTimer m_loopTimer;
     QTimer m_frameTimer;
+    QImage m_frame;
     std::uint64_t m_drawnGeneration = 0;
     bool m_fingerDown = false;
     // Shared with the run loop's wake handler, which may run on any thread after this widget.

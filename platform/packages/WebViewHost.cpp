@@ -1,7 +1,9 @@
 #include "platform/packages/WebViewHost.h"
 
 #include <cmath>
+#include <vector>
 
+#include <QRegion>
 #include <QWidget>
 
 #include "platform/packages/WebView.h"
@@ -19,33 +21,58 @@ bool isShown(const View& view)
     return true;
 }
 
-// Whether a view in front of `view` (an overlay, an alert) takes touches over a part of its frame.
-bool isCovered(WebView& view, Window& window, const Rect& frame)
+// Window rectangles of what stands in front of `target`: the shown views after it in drawing order
+// that are neither its ancestors nor inside it, and that paint a background or border or take
+// touches there (as a tap would reach them, not the page). The live page leaves those places to the
+// drawn window, as the bar, an overlay or an alert stand over the page; a clear view that takes no
+// touches leaves it alone.
+void collectInFront(const View& node, const View& target, bool& passed, std::vector<Rect>& rects)
 {
-    constexpr double kInset = 2;
-    if (frame.size.width <= 2 * kInset || frame.size.height <= 2 * kInset)
-        return false;
-    const double left = frame.origin.x + kInset;
-    const double top = frame.origin.y + kInset;
-    const double right = frame.origin.x + frame.size.width - kInset;
-    const double bottom = frame.origin.y + frame.size.height - kInset;
-    const Point samples[] = {
-        { (left + right) / 2, (top + bottom) / 2 },
-        { left, top },
-        { right, top },
-        { left, bottom },
-        { right, bottom },
-    };
-    for (const Point& sample : samples) {
-        auto hit = window.hitTest(sample);
-        if (!hit || hit.get() == &view)
-            continue;
-        // The page's own subviews, and the views around it when it takes no touches itself.
-        if (hit->isDescendantOf(&view) || view.isDescendantOf(hit.get()))
-            continue;
-        return true;
+    if (node.isHidden() || node.presentationAlpha() < 0.01)
+        return;
+    if (&node == &target) {
+        passed = true;
+        return;
     }
-    return false;
+    if (passed && !target.isDescendantOf(&node)) {
+        const bool paints = !node.backgroundColor().isClear() || node.borderWidth() > 0;
+        if (paints || node.isUserInteractionEnabled())
+            rects.push_back(node.convertRectToView(node.presentationBounds(), nullptr));
+    }
+    for (const auto& child : node.subviews())
+        collectInFront(*child, target, passed, rects);
+}
+
+// The part of the page's widget (in its own coordinates) that nothing drawn stands in front of.
+QRegion uncoveredRegion(const WebView& view, Window& window, const QRect& geometry)
+{
+    std::vector<Rect> rects;
+    bool passed = false;
+    collectInFront(window, view, passed, rects);
+    QRegion region(QRect(QPoint(0, 0), geometry.size()));
+    for (const Rect& rect : rects) {
+        const QRect covered(static_cast<int>(std::floor(rect.origin.x)) - geometry.x(),
+            static_cast<int>(std::floor(rect.origin.y)) - geometry.y(),
+            static_cast<int>(std::ceil(rect.size.width)) + 1, static_cast<int>(std::ceil(rect.size.height)) + 1);
+        region -= covered;
+    }
+    return region;
+}
+
+// The page draws through child widgets of its own, so each of them is masked too.
+void applyMask(QWidget& widget, const QRegion& uncovered, bool whole)
+{
+    const auto children = widget.findChildren<QWidget*>();
+    for (QWidget* target : children) {
+        if (whole)
+            target->clearMask();
+        else
+            target->setMask(uncovered.translated(-target->mapTo(&widget, QPoint(0, 0))));
+    }
+    if (whole)
+        widget.clearMask();
+    else
+        widget.setMask(uncovered);
 }
 
 // Back to an off-screen top-level widget, where the page keeps painting for the renderer.
@@ -77,7 +104,8 @@ void WebViewHost::place(void* hostWidget, Window& window)
         const Rect frame = view->convertRectToView(view->presentationBounds(), nullptr);
         const QRect geometry(static_cast<int>(std::lround(frame.origin.x)), static_cast<int>(std::lround(frame.origin.y)),
             static_cast<int>(std::lround(frame.size.width)), static_cast<int>(std::lround(frame.size.height)));
-        const bool visible = isShown(*view) && !geometry.isEmpty() && !isCovered(*view, window, frame);
+        const QRegion uncovered = geometry.isEmpty() ? QRegion() : uncoveredRegion(*view, window, geometry);
+        const bool visible = isShown(*view) && !uncovered.isEmpty();
         if (widget->parentWidget() != host) {
             if (!visible)
                 continue;
@@ -87,6 +115,8 @@ void WebViewHost::place(void* hostWidget, Window& window)
         }
         if (widget->geometry() != geometry)
             widget->setGeometry(geometry);
+        if (visible)
+            applyMask(*widget, uncovered, uncovered == QRegion(QRect(QPoint(0, 0), geometry.size())));
         // Shown relative to the host, which itself may not be on screen yet.
         if (visible && widget->isHidden()) {
             widget->show();

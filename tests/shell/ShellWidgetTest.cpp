@@ -178,6 +178,7 @@ TEST_F(ShellWidgetTest, DrawsTheKeyWindow)
     red->setBackgroundColor(Color::rgb(1, 0, 0));
     window->addSubview(red);
 
+    widget->renderFrame();
     const QImage image = widget->grab().toImage();
     ASSERT_FALSE(image.isNull());
     const double ratio = image.devicePixelRatio();
