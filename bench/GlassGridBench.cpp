@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/RunBenchmarks.h"
 #include "catalogue/GlassTableViewController.h"
 #include "catalogue/MyHostViewController.h"
 #include "catalogue/PeiDaiDelegate.h"
@@ -127,10 +128,5 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("LANG", "C.UTF-8", 0);
     RunLoop::main().adoptCurrentThread();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 #include <httplib.h>
 
+#include "bench/RunBenchmarks.h"
 #include "platform/foundation/RunLoop.h"
 #include "services/HttpRequest.h"
 
@@ -165,10 +166,5 @@ int main(int argc, char** argv)
     // The layer delivers on the main run loop; this thread turns it.
     RunLoop::main().adoptCurrentThread();
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

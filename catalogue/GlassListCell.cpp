@@ -32,6 +32,9 @@ std::shared_ptr<GlassListCell> GlassListCell::createFromLayout()
     }
     const Size size = root->frame().size;
     cell->setFrame(Rect {{0, 0}, size});
+    // The content view takes the cell's size only at the cell's next layout: size it now, or the
+    // flexible root would grow by the whole cell size once that layout comes.
+    cell->contentView()->setFrame(Rect {{0, 0}, size});
     root->setFrame(Rect {{0, 0}, size});
     root->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     cell->contentView()->addSubview(root);

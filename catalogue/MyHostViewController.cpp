@@ -58,9 +58,6 @@ std::shared_ptr<ViewController> MyHostViewController::contentViewControllerForTa
     // The grid's view loads before it has its title: its first request waits until it is drawn.
     const Rect screen = Screen::mainScreen().bounds();
     grid->view()->setFrame(Rect::make(0, kGridTop, screen.width(), screen.height() - kGridHeightCut));
-    // The strip is placed (and its pages resized) after its view has loaded and made the first
-    // grid; the grid keeps this frame whatever its page's size.
-    grid->view()->setAutoresizingMask(Autoresizing::None);
     grid->setTitStr(titleAt(m_listArr, index));
     return grid;
 }

@@ -23,8 +23,10 @@ function(tingxi_library name)
 endfunction()
 
 # One GoogleTest program per test folder, every .cpp in it; tests are found by CTest at run time.
+# WEB marks programs that start the browser engine: their tests take turns with each other, since a
+# handful of engines starting at once on a small machine push page loads past their time-outs.
 function(tingxi_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WEB" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -32,6 +34,10 @@ function(tingxi_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tingxi_test_support GTest::gtest GTest::gmock)
   tingxi_warnings(${name})
+  set(lock "")
+  if(ARG_WEB)
+    set(lock RESOURCE_LOCK webengine)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1" ${lock})
 endfunction()

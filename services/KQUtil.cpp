@@ -179,7 +179,7 @@ Picture KQUtil::imageWithImageSimple(const Picture& image, Size scaledToSize)
 {
     ImageContext context(scaledToSize, false, 1);
     context.canvas().drawPicture(image, Rect{{0, 0}, scaledToSize});
-    return context.picture();
+    return context.takePicture();
 }
 
 void KQUtil::setExtraCellLineHidden(const std::shared_ptr<TableView>& tableView)

@@ -52,6 +52,23 @@ double parseDouble(const std::string& text)
     return std::strtod(text.c_str(), nullptr);
 }
 
+// A stored value as a number: a flag is 0 or 1, text goes through `parse`, anything else is 0.
+template <typename Number, typename Value>
+Number numberFrom(const std::optional<Value>& value, Number (*parse)(const std::string&))
+{
+    if (!value)
+        return 0;
+    if (const auto* flag = std::get_if<bool>(&*value))
+        return *flag ? 1 : 0;
+    if (const auto* integer = std::get_if<long long>(&*value))
+        return static_cast<Number>(*integer);
+    if (const auto* number = std::get_if<double>(&*value))
+        return static_cast<Number>(*number);
+    if (const auto* text = std::get_if<std::string>(&*value))
+        return parse(*text);
+    return 0;
+}
+
 } // namespace
 
 fs::path UserDefaults::defaultPath()
@@ -288,34 +305,12 @@ bool UserDefaults::boolForKey(std::string_view key) const
 
 long long UserDefaults::integerForKey(std::string_view key) const
 {
-    const auto value = find(key);
-    if (!value)
-        return 0;
-    if (const auto* flag = std::get_if<bool>(&*value))
-        return *flag ? 1 : 0;
-    if (const auto* integer = std::get_if<long long>(&*value))
-        return *integer;
-    if (const auto* number = std::get_if<double>(&*value))
-        return static_cast<long long>(*number);
-    if (const auto* text = std::get_if<std::string>(&*value))
-        return parseInteger(*text);
-    return 0;
+    return numberFrom(find(key), parseInteger);
 }
 
 double UserDefaults::doubleForKey(std::string_view key) const
 {
-    const auto value = find(key);
-    if (!value)
-        return 0;
-    if (const auto* flag = std::get_if<bool>(&*value))
-        return *flag ? 1 : 0;
-    if (const auto* integer = std::get_if<long long>(&*value))
-        return static_cast<double>(*integer);
-    if (const auto* number = std::get_if<double>(&*value))
-        return *number;
-    if (const auto* text = std::get_if<std::string>(&*value))
-        return parseDouble(*text);
-    return 0;
+    return numberFrom(find(key), parseDouble);
 }
 
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const

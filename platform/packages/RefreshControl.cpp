@@ -156,6 +156,7 @@ void RefreshControl::scrollViewDidEndDragging(ScrollView& scrollView, bool willD
 
 void RefreshControl::layoutSubviews()
 {
+    place();
     if (!m_spinner)
         return;
     const Size size = m_spinner->sizeThatFits({});
@@ -174,17 +175,10 @@ void RefreshControl::drawContent(Canvas& canvas)
                 self->startWorking(true);
         });
     }
-    // The footer follows the end of the content, which can change without a scroll.
-    if (auto scrollView = m_scrollView.lock()) {
-        const Rect target = placement(*scrollView);
-        if (target != frame()) {
-            std::weak_ptr<RefreshControl> weak = std::static_pointer_cast<RefreshControl>(shared_from_this());
-            Dispatch::toMain([weak] {
-                if (auto self = weak.lock())
-                    self->place();
-            });
-        }
-    }
+    // The footer follows the end of the content, which can change without a scroll (a reload):
+    // the next layout pass, which comes after the scroll view has laid out its new content and
+    // before anything is drawn, checks the place again.
+    setNeedsLayout();
 
     const Rect area = bounds();
     const std::string detail = detailText();

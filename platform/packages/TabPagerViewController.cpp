@@ -154,8 +154,16 @@ void TabPagerViewController::layoutParts()
     m_pagesView->setFrame(Rect::make(0, barOnTop ? m_tabHeight : 0, width, pagesHeight));
     m_pagesView->setContentSize({width * double(m_tabs.size()), pagesHeight});
     for (std::size_t i = 0; i < m_tabs.size(); ++i) {
-        if (m_tabs[i].page)
-            m_tabs[i].page->setFrame(pageFrame(static_cast<int>(i)));
+        auto& tab = m_tabs[i];
+        if (!tab.page)
+            continue;
+        // The content's view keeps the frame its controller gave it, whatever autoresizing it
+        // carries: the owner usually sizes the pager only after the first page was made.
+        auto content = tab.controller && tab.controller->isViewLoaded() ? tab.controller->view() : nullptr;
+        const Rect kept = content ? content->frame() : Rect {};
+        tab.page->setFrame(pageFrame(static_cast<int>(i)));
+        if (content && content->superview() == tab.page && content->frame() != kept)
+            content->setFrame(kept);
     }
     // A new size moves the pages and the bar to the active tab; an ordinary layout leaves
     // whatever the finger is doing alone.

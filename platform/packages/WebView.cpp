@@ -17,6 +17,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
+#include <QCoreApplication>
 #include <QWebEngineView>
 
 #include "platform/foundation/Json.h"
@@ -229,7 +230,11 @@ WebView::~WebView()
         m_impl->widget->page()->disconnect();
         m_impl->snapshotTimer.disconnect();
         m_impl->timeoutTimer.disconnect();
-        m_impl->widget.reset();
+        // Without the application object Qt can no longer take a widget down: leave it to the exit.
+        if (QCoreApplication::instance())
+            m_impl->widget.reset();
+        else
+            static_cast<void>(m_impl->widget.release());
     }
 }
 
@@ -400,19 +405,33 @@ void WebView::reportFailure(URLError error)
     });
 }
 
-void WebView::loadRequest(const URLRequest& request)
+bool WebView::beginLoad(const std::optional<URL>& url)
 {
-    if (!request.url())
-        return;
     if (!ensureEngine()) {
         reportFailure(URLError { kEngineUnavailable, "The web engine is not available in this process" });
-        return;
+        return false;
     }
     Impl& impl = *m_impl;
     if (impl.loading) {
         impl.loading = false;
         reportFailure(URLError { URLError::kCancelled, "The load was cancelled" });
     }
+    impl.url = url;
+    impl.loading = true;
+    impl.contentWidth = 0;
+    // Each page is measured at zoom 1 before it is fitted.
+    impl.widget->page()->setZoomFactor(1.0);
+    reportStart();
+    return true;
+}
+
+void WebView::loadRequest(const URLRequest& request)
+{
+    if (!request.url())
+        return;
+    if (!beginLoad(request.url()))
+        return;
+    Impl& impl = *m_impl;
     QWebEngineHttpRequest engineRequest(qUrl(*request.url()));
     const std::string& method = request.method();
     engineRequest.setMethod(method == "POST" ? QWebEngineHttpRequest::Post : QWebEngineHttpRequest::Get);
@@ -420,13 +439,6 @@ void WebView::loadRequest(const URLRequest& request)
         engineRequest.setHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     if (request.body())
         engineRequest.setPostData(QByteArray::fromStdString(*request.body()));
-
-    impl.url = request.url();
-    impl.loading = true;
-    impl.contentWidth = 0;
-    // Each page is measured at zoom 1 before it is fitted.
-    impl.widget->page()->setZoomFactor(1.0);
-    reportStart();
     impl.widget->page()->load(engineRequest);
     if (request.timeout() > 0)
         impl.timeoutTimer.start(static_cast<int>(std::min(request.timeout() * 1000.0, 2.0e9)));
@@ -435,21 +447,9 @@ void WebView::loadRequest(const URLRequest& request)
 
 void WebView::loadHTMLString(const std::string& html, const std::optional<URL>& baseURL)
 {
-    if (!ensureEngine()) {
-        reportFailure(URLError { kEngineUnavailable, "The web engine is not available in this process" });
+    if (!beginLoad(baseURL))
         return;
-    }
-    Impl& impl = *m_impl;
-    if (impl.loading) {
-        impl.loading = false;
-        reportFailure(URLError { URLError::kCancelled, "The load was cancelled" });
-    }
-    impl.url = baseURL;
-    impl.loading = true;
-    impl.contentWidth = 0;
-    impl.widget->page()->setZoomFactor(1.0);
-    reportStart();
-    impl.widget->page()->setHtml(QString::fromStdString(html), baseURL ? qUrl(*baseURL) : QUrl());
+    m_impl->widget->page()->setHtml(QString::fromStdString(html), baseURL ? qUrl(*baseURL) : QUrl());
     startSettling();
 }
 

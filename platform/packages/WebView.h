@@ -92,6 +92,9 @@ private:
     static const std::vector<WebView*>& liveWebViews();
     // Makes the engine's widget on first need; false when the engine is unavailable.
     bool ensureEngine();
+    // Readies the engine for a new page at `url`, cancelling a load in flight, and reports the
+    // start; false (reported as a failure) when the engine is unavailable.
+    bool beginLoad(const std::optional<URL>& url);
     // Whether the engine has work in flight for this view (a load, a script, a settling page).
     [[nodiscard]] bool isEngineActive() const;
     // Keeps taking pictures of the page (and the engine turning) for a while.

@@ -91,12 +91,8 @@ std::shared_ptr<CollectionViewCell> CollectionView::makeCell(const Registration&
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier, IndexPath)
 {
-    if (auto pooled = m_pool.find(identifier); pooled != m_pool.end() && !pooled->second.empty()) {
-        auto cell = pooled->second.back();
-        pooled->second.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
+    if (auto pooled = m_cells.dequeue(identifier))
+        return pooled;
     auto registration = m_registrations.find(identifier);
     if (registration == m_registrations.end()) {
         Log::write("collection view: no cell registered for " + identifier);
@@ -121,10 +117,7 @@ void CollectionView::ensureLayout()
 {
     if (m_needsReload) {
         m_needsReload = false;
-        auto cells = m_visibleCells;
-        m_visibleCells.clear();
-        for (auto& [indexPath, cell] : cells)
-            recycle(cell);
+        m_cells.recycleVisible();
         computeLayout();
     } else if (bounds().size.width != m_layoutWidth) {
         computeLayout();
@@ -167,40 +160,22 @@ Rect CollectionView::frameForItem(IndexPath indexPath)
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItem(IndexPath indexPath) const
 {
-    auto found = m_visibleCells.find(indexPath);
-    return found == m_visibleCells.end() ? nullptr : found->second;
+    return m_cells.cellAt(indexPath);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() const
 {
-    std::vector<std::shared_ptr<CollectionViewCell>> cells;
-    for (const auto& [indexPath, cell] : m_visibleCells)
-        cells.push_back(cell);
-    return cells;
+    return m_cells.visibleCells();
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() const
 {
-    std::vector<IndexPath> paths;
-    for (const auto& [indexPath, cell] : m_visibleCells)
-        paths.push_back(indexPath);
-    return paths;
+    return m_cells.visibleIndexPaths();
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) const
 {
-    for (const auto& [indexPath, visible] : m_visibleCells) {
-        if (visible.get() == &cell)
-            return indexPath;
-    }
-    return std::nullopt;
-}
-
-void CollectionView::recycle(const std::shared_ptr<CollectionViewCell>& cell)
-{
-    cell->removeFromSuperview();
-    if (!cell->reuseIdentifier().empty())
-        m_pool[cell->reuseIdentifier()].push_back(cell);
+    return m_cells.indexPathForCell(cell);
 }
 
 void CollectionView::layoutSubviews()
@@ -217,31 +192,16 @@ void CollectionView::layoutSubviews()
                 wanted.push_back({{static_cast<int>(section), static_cast<int>(item)}, frame});
         }
     }
-    for (auto it = m_visibleCells.begin(); it != m_visibleCells.end();) {
-        const bool keep = std::any_of(wanted.begin(), wanted.end(), [&](const auto& entry) { return entry.first == it->first; });
-        if (keep) {
-            ++it;
-        } else {
-            recycle(it->second);
-            it = m_visibleCells.erase(it);
-        }
-    }
     auto dataSource = m_dataSource.lock();
     auto self = std::static_pointer_cast<CollectionView>(shared_from_this());
-    for (const auto& [indexPath, frame] : wanted) {
-        auto cell = cellForItem(indexPath);
-        if (!cell) {
-            if (!dataSource)
-                continue;
-            cell = dataSource->cellForItemAtIndexPath(*this, indexPath);
-            if (!cell)
-                continue;
+    m_cells.tile(*this, wanted, [&](IndexPath indexPath) -> std::shared_ptr<CollectionViewCell> {
+        if (!dataSource)
+            return nullptr;
+        auto cell = dataSource->cellForItemAtIndexPath(*this, indexPath);
+        if (cell)
             cell->m_collectionView = self;
-            insertSubview(cell, 0);
-            m_visibleCells[indexPath] = cell;
-        }
-        cell->setFrame(frame);
-    }
+        return cell;
+    });
     bringIndicatorsToFront();
 }
 

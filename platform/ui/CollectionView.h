@@ -12,6 +12,7 @@
 #include "platform/ui/CollectionViewDelegate.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ReusableCellPool.h"
 #include "platform/ui/ScrollView.h"
 
 // A scrolling grid of items placed by a flow layout. Only the items in view have cells; a cell that
@@ -68,7 +69,6 @@ private:
 
     void ensureLayout();
     void computeLayout();
-    void recycle(const std::shared_ptr<CollectionViewCell>& cell);
     std::shared_ptr<CollectionViewCell> makeCell(const Registration& registration) const;
     void cellWasTapped(CollectionViewCell& cell);
 
@@ -76,8 +76,7 @@ private:
     std::weak_ptr<CollectionViewDataSource> m_dataSource;
     std::weak_ptr<CollectionViewDelegate> m_collectionDelegate;
     std::map<std::string, Registration> m_registrations;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> m_pool;
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> m_visibleCells;
+    ReusableCellPool<CollectionViewCell> m_cells;
     std::vector<std::vector<Rect>> m_frames;
     bool m_needsReload = true;
     double m_layoutWidth = -1;

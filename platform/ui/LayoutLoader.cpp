@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/HexDigit.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ControlKinds.h"
 #include "platform/ui/Screen.h"
@@ -23,17 +24,6 @@ std::optional<ControlEvent> eventNamed(const std::string& name)
     if (name == "touchCancel")
         return ControlEvent::TouchCancel;
     return std::nullopt;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace

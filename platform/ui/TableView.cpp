@@ -70,23 +70,14 @@ void TableView::reloadData()
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier)
 {
-    auto found = m_pool.find(identifier);
-    if (found == m_pool.end() || found->second.empty())
-        return nullptr;
-    auto cell = found->second.back();
-    found->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
+    return m_cells.dequeue(identifier);
 }
 
 void TableView::ensureGeometry()
 {
     if (m_needsReload) {
         m_needsReload = false;
-        auto cells = m_visibleCells;
-        m_visibleCells.clear();
-        for (auto& [indexPath, cell] : cells)
-            recycle(cell);
+        m_cells.recycleVisible();
         for (auto& [section, header] : m_headerViews)
             header->removeFromSuperview();
         m_headerViews.clear();
@@ -193,33 +184,22 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point)
 
 std::shared_ptr<TableViewCell> TableView::cellForRow(IndexPath indexPath) const
 {
-    auto found = m_visibleCells.find(indexPath);
-    return found == m_visibleCells.end() ? nullptr : found->second;
+    return m_cells.cellAt(indexPath);
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const
 {
-    std::vector<std::shared_ptr<TableViewCell>> cells;
-    for (const auto& [indexPath, cell] : m_visibleCells)
-        cells.push_back(cell);
-    return cells;
+    return m_cells.visibleCells();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() const
 {
-    std::vector<IndexPath> paths;
-    for (const auto& [indexPath, cell] : m_visibleCells)
-        paths.push_back(indexPath);
-    return paths;
+    return m_cells.visibleIndexPaths();
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const
 {
-    for (const auto& [indexPath, visible] : m_visibleCells) {
-        if (visible.get() == &cell)
-            return indexPath;
-    }
-    return std::nullopt;
+    return m_cells.indexPathForCell(cell);
 }
 
 std::shared_ptr<View> TableView::headerViewForSection(int section) const
@@ -259,13 +239,6 @@ void TableView::scrollToSection(int section, bool animated)
     setContentOffset({contentOffset().x, y}, animated);
 }
 
-void TableView::recycle(const std::shared_ptr<TableViewCell>& cell)
-{
-    cell->removeFromSuperview();
-    if (!cell->reuseIdentifier().empty())
-        m_pool[cell->reuseIdentifier()].push_back(cell);
-}
-
 void TableView::layoutSubviews()
 {
     ScrollView::layoutSubviews();
@@ -291,35 +264,23 @@ void TableView::tileCells(const Rect& visible)
         }
     }
 
-    for (auto it = m_visibleCells.begin(); it != m_visibleCells.end();) {
-        const bool keep = std::any_of(wanted.begin(), wanted.end(), [&](const auto& entry) { return entry.first == it->first; });
-        if (keep) {
-            ++it;
-        } else {
-            recycle(it->second);
-            it = m_visibleCells.erase(it);
-        }
-    }
-
     auto dataSource = m_dataSource.lock();
     auto self = std::static_pointer_cast<TableView>(shared_from_this());
-    for (const auto& [indexPath, rect] : wanted) {
-        auto cell = cellForRow(indexPath);
-        if (!cell) {
-            if (!dataSource)
-                continue;
-            cell = dataSource->cellForRow(*this, indexPath);
-            if (!cell)
-                continue;
-            cell->m_tableView = self;
-            cell->attachChildren();
-            cell->setSelected(m_selected == indexPath);
-            // Cells go behind headers, the index and the footer.
-            insertSubview(cell, 0);
-            m_visibleCells[indexPath] = cell;
-        }
-        cell->setFrame(rect);
-        cell->m_trailingInset = m_indexTitles.empty() ? 0 : TableIndexView::kWidth - TableViewCell::kMargin;
+    // Cells go behind headers, the index and the footer.
+    m_cells.tile(*this, wanted, [&](IndexPath indexPath) -> std::shared_ptr<TableViewCell> {
+        if (!dataSource)
+            return nullptr;
+        auto cell = dataSource->cellForRow(*this, indexPath);
+        if (!cell)
+            return nullptr;
+        cell->m_tableView = self;
+        cell->attachChildren();
+        cell->setSelected(m_selected == indexPath);
+        return cell;
+    });
+    const double trailingInset = m_indexTitles.empty() ? 0 : TableIndexView::kWidth - TableViewCell::kMargin;
+    for (const auto& cell : m_cells.visibleCells()) {
+        cell->m_trailingInset = trailingInset;
         cell->setNeedsLayout();
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ReusableCellPool.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -88,7 +89,6 @@ private:
 
     void ensureGeometry();
     void rebuildGeometry();
-    void recycle(const std::shared_ptr<TableViewCell>& cell);
     void tileCells(const Rect& visible);
     void tileHeaders(const Rect& visible);
     void placeIndex(const Rect& visible);
@@ -107,8 +107,7 @@ private:
     double m_geometryWidth = -1;
     std::vector<SectionGeometry> m_sections;
     std::vector<std::string> m_indexTitles;
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> m_visibleCells;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> m_pool;
+    ReusableCellPool<TableViewCell> m_cells;
     std::map<int, std::shared_ptr<View>> m_headerViews;
     std::shared_ptr<TableIndexView> m_indexView;
     std::optional<IndexPath> m_selected;

@@ -33,6 +33,11 @@ TEST_F(CategoryStripTest, OneCentredLabelPerTitleAndTheFirstGridAtItsFrame)
     EXPECT_EQ(first->titStr(), "全框");
     EXPECT_EQ(first->delegate(), m_screen);
     EXPECT_EQ(first->view()->frame(), Rect::make(0, 20, 768, 268));
+    // Laid out and drawn in its place under the photo, the grid keeps that frame: it fills the
+    // strip below the bar's upper 20 points, down to the screen's bottom edge.
+    draw();
+    EXPECT_EQ(first->view()->frame(), Rect::make(0, 20, 768, 268));
+    EXPECT_EQ(first->view()->convertRectToView(first->view()->bounds(), nullptr), Rect::make(0, 756, 768, 268));
     for (int i = 1; i < 4; ++i)
         EXPECT_FALSE(strip->contentViewControllerIfMade(i)) << i;
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/ui/ImageView.h"
 #include "services/KQUtil.h"
 #include "tests/catalogue/GlassGridFixture.h"
+#include "tests/support/DragFinger.h"
 
 namespace {
 
@@ -70,12 +72,7 @@ protected:
     // A finger dragged from `from` to `to` in small steps, resting, then lifted.
     void drag(Point from, Point to)
     {
-        m_window->sendTouch(from, TouchPhase::Began);
-        for (int i = 1; i <= 10; ++i) {
-            advance(0.02);
-            const double t = i / 10.0;
-            m_window->sendTouch({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, TouchPhase::Moved);
-        }
+        dragFinger(*m_window, from, to, 10, 0.02);
         advance(0.2);
         m_window->sendTouch(to, TouchPhase::Moved);
         m_window->sendTouch(to, TouchPhase::Ended);
@@ -325,6 +322,30 @@ TEST_F(GlassGridTest, CellsShowTheIconUntilTheirThumbnailsArrive)
     ASSERT_TRUE(icon);
     ASSERT_TRUE(picture->picture());
     EXPECT_TRUE(samePixels(*picture->picture(), *icon));
+
+    // The picture fills the cell but for the layout's 4-point margin, and is drawn inside it: the
+    // strip between two cells of a row stays the grid's white while the icons show.
+    EXPECT_EQ(picture->convertRectToView(picture->bounds(), cell.get()), Rect::make(4, 4, 242, 155));
+    {
+        const auto pixels = before.pixels();
+        const Rect first = cell->convertRectToView(cell->bounds(), nullptr);
+        const Rect second = collection->cellForItem({0, 1})->convertRectToView(
+            collection->cellForItem({0, 1})->bounds(), nullptr);
+        const Rect shown = picture->convertRectToView(picture->bounds(), nullptr);
+        const Rgba8 middle = pixels.at(static_cast<int>(shown.midX()), static_cast<int>(shown.midY()));
+        EXPECT_FALSE(middle.r > 240 && middle.g > 240 && middle.b > 240) << "no icon drawn";
+        // Rows under the tab bar show the bar.
+        const auto pages = m_strip->pagesScrollView();
+        const double pagesTop = pages->convertRectToView(pages->bounds(), nullptr).minY();
+        int strayPixels = 0;
+        for (int y = static_cast<int>(std::max(shown.minY(), pagesTop)); y < static_cast<int>(shown.maxY()) && y < 1024;
+             ++y)
+            for (int x = static_cast<int>(first.maxX()) + 1; x < static_cast<int>(second.minX()) - 1; ++x) {
+                const Rgba8 pixel = pixels.at(x, y);
+                strayPixels += pixel.r < 235 || pixel.g < 235 || pixel.b < 235;
+            }
+        EXPECT_EQ(strayPixels, 0);
+    }
 
     // The cell: the grid's own thin border, three items of 250 x 163 to a row.
     EXPECT_DOUBLE_EQ(cell->borderWidth(), 0.5);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageContext.h"
@@ -22,26 +21,17 @@
 #include "services/KQUtil.h"
 #include "services/Util.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowFixture.h"
 
 namespace {
 
 // A key window with a screen in it, on a hand-driven clock.
-class KQUtilTest : public testing::Test {
+class KQUtilTest : public WindowFixture {
 protected:
-    void SetUp() override
+    void prepareWindow() override
     {
-        RunLoop::main().reset();
-        RunLoop::main().setClock(clock);
-        window = Window::create();
-        window->setBackgroundColor(Color::whiteColor());
         screen = ViewController::create();
         window->setRootViewController(screen);
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override
-    {
-        RunLoop::main().reset();
-        RunLoop::main().setClock(std::make_shared<SteadyClock>());
     }
 
     [[nodiscard]] std::vector<std::shared_ptr<Toast>> toastsIn(const View& view) const
@@ -53,8 +43,6 @@ protected:
         return toasts;
     }
 
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<Window> window;
     std::shared_ptr<ViewController> screen;
 };
 

@@ -18,6 +18,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/HexDigit.h"
 #include "tools/shop_server/ShopData.h"
 
 using nlohmann::json;
@@ -45,17 +46,6 @@ std::string jsonText(const json& value)
 std::string refusalBody(const std::string& reason)
 {
     return jsonText(json { { "success", 0 }, { "result", 0 }, { "falseReason", reason } });
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Form decoding of one query component: %XX and '+' for a space. A broken escape is refused

@@ -7,22 +7,9 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "tests/support/ManualClockFixture.h"
 
-class RunLoopTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        RunLoop::main().reset();
-        m_clock = std::make_shared<ManualClock>();
-        RunLoop::main().setClock(m_clock);
-    }
-    void TearDown() override
-    {
-        RunLoop::main().reset();
-        RunLoop::main().setClock(std::make_shared<SteadyClock>());
-    }
-    std::shared_ptr<ManualClock> m_clock;
-};
+class RunLoopTest : public ManualClockFixture { };
 
 TEST_F(RunLoopTest, TasksFromOtherThreadsRunOnTheMainThreadInOrder)
 {

@@ -1,36 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/packages/CustomAlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
+#include "tests/support/WindowFixture.h"
 
 namespace {
 
-class CustomAlertViewTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        RunLoop::main().reset();
-        RunLoop::main().setClock(clock);
-        window = Window::create();
-        window->setBackgroundColor(Color::whiteColor());
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override
-    {
-        RunLoop::main().reset();
-        RunLoop::main().setClock(std::make_shared<SteadyClock>());
-    }
-
-    // Taps the middle of `view`.
-    void tapOn(const View& view) { window->tap(view.convertPointToView(view.bounds().center(), nullptr)); }
-
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<Window> window;
-};
+class CustomAlertViewTest : public WindowFixture { };
 
 TEST_F(CustomAlertViewTest, ShowsTheContentCentredOverTheKeyWindowWithButtonsInOrder)
 {

@@ -8,6 +8,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/UiTestClock.h"
+#include "tests/support/DragFinger.h"
 
 namespace {
 
@@ -263,11 +264,7 @@ TEST_F(PhotoGridFixture, VisibleRowsFollowTheScrolling)
     EXPECT_EQ(atTop.front().row, 0);
 
     // A drag of the finger anywhere over the views scrolls the grid.
-    window->sendTouch({300, 900}, TouchPhase::Began);
-    for (int i = 1; i <= 8; ++i) {
-        advance(0.05);
-        window->sendTouch({300, 900 - 100.0 * i}, TouchPhase::Moved);
-    }
+    dragFinger(*window, {300, 900}, {300, 100}, 8, 0.05);
     advance(0.5);
     window->sendTouch({300, 100}, TouchPhase::Ended);
     advance(2);

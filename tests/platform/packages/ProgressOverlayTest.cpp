@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/packages/ProgressOverlay.h"
 #include "platform/ui/Application.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
+#include "tests/support/WindowFixture.h"
 
 namespace {
 
@@ -21,25 +21,7 @@ public:
     int hidden = 0;
 };
 
-class ProgressOverlayTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        RunLoop::main().reset();
-        RunLoop::main().setClock(clock);
-        window = Window::create();
-        window->setBackgroundColor(Color::whiteColor());
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override
-    {
-        RunLoop::main().reset();
-        RunLoop::main().setClock(std::make_shared<SteadyClock>());
-    }
-
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<Window> window;
-};
+class ProgressOverlayTest : public WindowFixture { };
 
 TEST_F(ProgressOverlayTest, TakesEveryTouchWhileShown)
 {

@@ -14,6 +14,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/UiTestClock.h"
+#include "tests/support/DragFinger.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -61,15 +62,7 @@ protected:
     }
 
     // Finger down at `from`, moved to `to` in ten steps; stays down.
-    void drag(Point from, Point to)
-    {
-        window->sendTouch(from, TouchPhase::Began);
-        for (int i = 1; i <= 10; ++i) {
-            advance(0.02);
-            const double t = i / 10.0;
-            window->sendTouch({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, TouchPhase::Moved);
-        }
-    }
+    void drag(Point from, Point to) { dragFinger(*window, from, to, 10, 0.02); }
     void moveTo(Point to)
     {
         advance(0.02);
@@ -228,6 +221,27 @@ TEST_F(RefreshFixture, TheFooterFollowsTheEndOfTheContentOrTheVisibleArea)
     EXPECT_GE(footer->frame().origin.y, top);
     EXPECT_LE(footer->frame().origin.y + footer->frame().size.height, top + scroll->bounds().size.height);
     EXPECT_TRUE(drawsSomethingIn(600 - RefreshControl::kHeight, 600));
+}
+
+TEST_F(RefreshFixture, AWorkingFooterLeavesTheRowsOfNewContentInTheFirstFrameThatShowsThem)
+{
+    scroll->setShowsVerticalScrollIndicator(false);
+    auto footer = RefreshFooter::attach(scroll, [] { });
+    scroll->setContentOffset(scroll->maximumContentOffset());
+    drag({300, 500}, {300, 300});
+    release({300, 300});
+    ASSERT_EQ(footer->state(), RefreshState::Refreshing);
+    advance(0.1); // still working
+    const double visibleTop = scroll->contentOffset().y;
+    const double footerRow = footer->frame().minY() - visibleTop;
+    ASSERT_TRUE(drawsSomethingIn(footerRow, footerRow + RefreshControl::kHeight));
+
+    // The next page arrives while the footer still works: the content grows under it. The first
+    // frame drawn afterwards already has the footer at the new end, not over the new rows.
+    scroll->setContentSize({768, 1800});
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, visibleTop);
+    EXPECT_FALSE(drawsSomethingIn(footerRow, footerRow + RefreshControl::kHeight));
+    EXPECT_DOUBLE_EQ(footer->frame().minY(), 1800);
 }
 
 TEST_F(RefreshFixture, ABeginBeforeTheHeaderIsInAWindowWaitsUntilItIsFirstDrawn)

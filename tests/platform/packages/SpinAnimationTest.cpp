@@ -3,26 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/packages/SpinAnimation.h"
 #include "platform/ui/View.h"
+#include "tests/support/ManualClockFixture.h"
 
 namespace {
 
-class SpinAnimationTest : public testing::Test {
+class SpinAnimationTest : public ManualClockFixture {
 protected:
-    void SetUp() override
-    {
-        RunLoop::main().reset();
-        RunLoop::main().setClock(clock);
-    }
-    void TearDown() override
-    {
-        RunLoop::main().reset();
-        RunLoop::main().setClock(std::make_shared<SteadyClock>());
-    }
-
     // The view's rotation in 0 ..< 2 pi.
     static double angleOf(const View& view)
     {
@@ -31,7 +20,6 @@ protected:
         return angle < 0 ? angle + 2 * std::numbers::pi : angle;
     }
 
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<View> spinner = View::create(Rect::make(235, 811, 35, 35));
 };
 

@@ -12,6 +12,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/UiTestClock.h"
+#include "tests/support/DragFinger.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ public:
         contentAsks.push_back(index);
         auto controller = std::make_shared<PageController>();
         controller->view()->setFrame(Rect::make(0, 20, 768, 268));
+        if (flexibleContent)
+            controller->view()->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
         controller->setTitle(titles[static_cast<std::size_t>(index)]);
         return controller;
     }
@@ -63,6 +66,8 @@ public:
     }
 
     std::vector<std::string> titles;
+    // Content views that resize with their parent, as a collection view controller's does.
+    bool flexibleContent = false;
     std::map<TabPagerOption, double> options;
     std::map<TabPagerComponent, Color> colors;
     int countAsks = 0;
@@ -92,12 +97,7 @@ protected:
     }
     void swipe(Point from, Point to)
     {
-        window->sendTouch(from, TouchPhase::Began);
-        for (int i = 1; i <= 5; ++i) {
-            advance(0.02);
-            const double t = i / 5.0;
-            window->sendTouch({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, TouchPhase::Moved);
-        }
+        dragFinger(*window, from, to, 5, 0.02);
         window->sendTouch(to, TouchPhase::Ended);
         advance(1);
     }
@@ -153,6 +153,28 @@ TEST_F(TabPagerFixture, LoadingAsksEachTabOnceAndMakesOnlyTheFirstPage)
         EXPECT_NEAR(label->frame().midY(), 12.5, 1e-9);
     }
     EXPECT_EQ(pager->pagesScrollView()->frame(), Rect::make(0, 25, 768, 275));
+}
+
+TEST_F(TabPagerFixture, ContentThatResizesWithItsParentStillKeepsItsOwnFrame)
+{
+    makePager(fiveTitles());
+    source->flexibleContent = true;
+    pager->view(); // the first page is made while the pager still has the screen's size
+    show();
+    auto first = pager->contentViewControllerIfMade(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->view()->frame(), Rect::make(0, 20, 768, 268));
+
+    // Sized again later, and a page made after the first placement: every page keeps its frame.
+    pager->selectTabAtIndex(2);
+    pager->view()->setFrame(Rect::make(0, kPagerTop, 768, 400));
+    window->layoutIfNeeded();
+    for (int tab : {0, 2}) {
+        SCOPED_TRACE(tab);
+        EXPECT_EQ(pager->contentViewControllerIfMade(tab)->view()->frame(), Rect::make(0, 20, 768, 268));
+    }
+    EXPECT_EQ(pager->contentViewControllerIfMade(2)->view()->convertPointToView({0, 0}, nullptr),
+        (Point{0, kPagerTop + 20}));
 }
 
 TEST_F(TabPagerFixture, TappingTabsMakesOnlyTheirPagesAndKeepsThem)

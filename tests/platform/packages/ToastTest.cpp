@@ -1,27 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/packages/Toast.h"
 #include "platform/ui/Renderer.h"
+#include "tests/support/ManualClockFixture.h"
 
 namespace {
 
-class ToastTest : public testing::Test {
+class ToastTest : public ManualClockFixture {
 protected:
     void SetUp() override
     {
-        RunLoop::main().reset();
-        RunLoop::main().setClock(clock);
+        ManualClockFixture::SetUp();
         host->setBackgroundColor(Color::whiteColor());
     }
-    void TearDown() override
-    {
-        RunLoop::main().reset();
-        RunLoop::main().setClock(std::make_shared<SteadyClock>());
-    }
 
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<View> host = View::create(Rect::make(0, 0, 768, 1024));
 };
 

@@ -11,6 +11,7 @@
 #include "platform/ui/Window.h"
 
 #include "UiTestClock.h"
+#include "tests/support/DragFinger.h"
 
 namespace {
 
@@ -56,15 +57,7 @@ protected:
     }
 
     // Moves the finger in steps of `step` seconds.
-    void drag(Point from, Point to, int steps, double step)
-    {
-        window->sendTouch(from, TouchPhase::Began);
-        for (int i = 1; i <= steps; ++i) {
-            advance(step);
-            const double t = double(i) / steps;
-            window->sendTouch({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, TouchPhase::Moved);
-        }
-    }
+    void drag(Point from, Point to, int steps, double step) { dragFinger(*window, from, to, steps, step); }
     void release(Point at, double afterPause)
     {
         advance(afterPause);
@@ -374,11 +367,7 @@ protected:
 
     void swipe(Point from, Point to)
     {
-        window->sendTouch(from, TouchPhase::Began);
-        advance(0.2);
-        window->sendTouch({(from.x + to.x) / 2, (from.y + to.y) / 2}, TouchPhase::Moved);
-        advance(0.2);
-        window->sendTouch(to, TouchPhase::Moved);
+        dragFinger(*window, from, to, 2, 0.2);
         advance(0.5);
         window->sendTouch(to, TouchPhase::Ended);
         advance(2);
@@ -437,13 +426,7 @@ TEST_P(NestedButtonScrollTest, EachAxisMovesItsScrollView)
     pager->addSubview(grid);
     window->addSubview(pager);
 
-    window->sendTouch(param.from, TouchPhase::Began);
-    for (int i = 1; i <= 4; ++i) {
-        advance(0.1);
-        const double t = i / 4.0;
-        window->sendTouch({param.from.x + (param.to.x - param.from.x) * t, param.from.y + (param.to.y - param.from.y) * t},
-            TouchPhase::Moved);
-    }
+    dragFinger(*window, param.from, param.to, 4, 0.1);
     // One of them has the touch; the other has let go of it.
     const bool pagerTakes = param.pagerOffset.x != 0;
     EXPECT_EQ(pager->isDragging(), pagerTakes);
