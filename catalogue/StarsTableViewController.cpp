@@ -4,26 +4,10 @@
 #include "catalogue/WaterFlowViewController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "services/KQUtil.h"
 #include "services/LogicManager.h"
-
-namespace {
-
-// From system 7.0 a screen in a navigation stack runs under the status and navigation bars: its
-// rows start below them, and scroll up under them.
-void startBelowBars(ScrollView& scrollView)
-{
-    if (!Screen::mainScreen().isSevenOrLater())
-        return;
-    const double top = NavigationController::kStatusBarHeight + NavigationController::kBarHeight;
-    scrollView.setContentInset({ top, 0, 0, 0 });
-    scrollView.setContentOffset({ 0, -top }, false);
-}
-
-}
 
 StarsTableViewController::StarsTableViewController()
     : TableViewController("StarsTableViewController")
@@ -38,7 +22,6 @@ std::shared_ptr<StarsTableViewController> StarsTableViewController::create()
 void StarsTableViewController::viewDidLoad()
 {
     TableViewController::viewDidLoad();
-    startBelowBars(*tableView());
     goToBack();
     m_headArr.clear();
     m_nameArr.clear();

@@ -12,7 +12,6 @@
 #include "platform/packages/ProgressOverlay.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "services/LogicManager.h"
 
@@ -52,7 +51,6 @@ std::shared_ptr<WaterFlowViewController> WaterFlowViewController::self()
 void WaterFlowViewController::viewDidLoad()
 {
     PhotoGridViewController::viewDidLoad();
-    startBelowBars();
     goToBack();
     auto me = self();
     setDelegate(std::weak_ptr<PhotoGridDelegate>(me));
@@ -63,18 +61,6 @@ void WaterFlowViewController::viewDidLoad()
             wall->photoTapped(view, index);
     });
     demoAsyncDataLoading();
-}
-
-void WaterFlowViewController::startBelowBars()
-{
-    // From system 7.0 the wall runs under the status and navigation bars: its rows start below
-    // them, and scroll up under them.
-    const auto table = tableView();
-    if (!table || !Screen::mainScreen().isSevenOrLater())
-        return;
-    const double top = NavigationController::kStatusBarHeight + NavigationController::kBarHeight;
-    table->setContentInset({ top, 0, 0, 0 });
-    table->setContentOffset({ 0, -top }, false);
 }
 
 bool WaterFlowViewController::shouldAutorotate() const
@@ -106,7 +92,7 @@ void WaterFlowViewController::takeReply(const Json& reply)
     const auto found = reply.find("image_list");
     if (found == reply.end() || !found->is_array())
         return;
-    const Json list = *found;
+    const Json& list = *found;
 
     const auto placeholder = Picture::named(kPlaceholderName);
     std::vector<std::shared_ptr<ImageView>> items;
@@ -126,7 +112,7 @@ void WaterFlowViewController::takeReply(const Json& reply)
         // the placeholder.
         const std::string text = list[i].is_string() ? list[i].get<std::string>() : std::string();
         auto view = items[i];
-        ImageDownloader::shared().downloadImage(URL::fromString(text), LowPriority, [](long long, long long) {},
+        ImageDownloader::shared().downloadImage(URL::fromString(text), LowPriority, {},
             [me, view](std::optional<Picture> picture, std::optional<URLError>, ImageCacheKind, bool) {
                 if (picture)
                     me->photoArrived(view, *picture);

@@ -54,7 +54,6 @@ public:
 
 private:
     [[nodiscard]] std::shared_ptr<WaterFlowViewController> self();
-    void startBelowBars();
     void takeReply(const Json& reply);
     void photoArrived(const std::shared_ptr<ImageView>& view, const Picture& picture);
     void photoTapped(const std::shared_ptr<View>& view, int index);

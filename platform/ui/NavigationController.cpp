@@ -4,6 +4,7 @@
 
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 
 NavigationController::NavigationController() = default;
 
@@ -67,8 +68,38 @@ void NavigationController::loadView()
         topView->setFrame(contentFrame());
         topView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
         container->insertSubviewBelow(topView, m_bar);
+        adjustScrollViewInsets(*top);
     }
     updateBar();
+}
+
+void NavigationController::adjustScrollViewInsets(ViewController& controller)
+{
+    auto root = controller.view();
+    auto scrollView = std::dynamic_pointer_cast<ScrollView>(root);
+    if (!scrollView && root && !root->subviews().empty())
+        scrollView = std::dynamic_pointer_cast<ScrollView>(root->subviews().front());
+    if (controller.m_adjustedScrollView.lock() != scrollView) {
+        // A new scroll view: nothing of its inset is ours yet.
+        controller.m_adjustedScrollView = scrollView;
+        controller.m_adjustedTopInset = 0;
+    }
+    if (!scrollView)
+        return;
+    const bool underBars = Screen::mainScreen().isSevenOrLater() && !m_barHidden;
+    const double wanted = controller.automaticallyAdjustsScrollViewInsets() && underBars
+        ? kStatusBarHeight + kBarHeight
+        : 0;
+    if (wanted == controller.m_adjustedTopInset)
+        return;
+    EdgeInsets inset = scrollView->contentInset();
+    const Point offset = scrollView->contentOffset();
+    const bool atTop = offset.y <= -inset.top;
+    inset.top += wanted - controller.m_adjustedTopInset;
+    controller.m_adjustedTopInset = wanted;
+    scrollView->setContentInset(inset);
+    if (atTop)
+        scrollView->setContentOffset({ offset.x, -inset.top }, false);
 }
 
 void NavigationController::updateBar()
@@ -88,8 +119,10 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
     if (!isViewLoaded())
         return;
     updateBar();
-    if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view())
+    if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view()) {
         top->view()->setFrame(contentFrame());
+        adjustScrollViewInsets(*top);
+    }
 }
 
 void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated)
@@ -187,6 +220,9 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
         container->insertSubviewBelow(toView, m_bar);
     }
     updateBar();
+    // After viewWillAppear, which may have shown or hidden the bar.
+    if (to)
+        adjustScrollViewInsets(*to);
 
     auto finish = [self, from, to, onScreen, content, removeLeaving](bool) {
         if (from && from != self->topViewController() && from->isViewLoaded()

@@ -11,9 +11,10 @@
 // at every change of the stack.
 //
 // Geometry: the bar is (0, 20, width, 44), under the 20-point status bar. On system 7.0 and later
-// the top controller's view fills the whole view and runs under the bars (content starts at 64
-// by the screen's own layout); before 7.0 it starts under the bar (at 64, or at 20 with the bar
-// hidden).
+// the top controller's view fills the whole view and runs under the bars; while the bar shows,
+// the top inset of the controller's scroll view grows by 64 so its content starts below them
+// (see ViewController::automaticallyAdjustsScrollViewInsets). Before 7.0 the view starts under
+// the bar (at 64, or at 20 with the bar hidden).
 class NavigationController : public ViewController {
 public:
     static constexpr double kStatusBarHeight = 20;
@@ -57,6 +58,9 @@ private:
     void transition(const std::shared_ptr<ViewController>& from, bool forward, bool animated,
         std::vector<std::shared_ptr<ViewController>> leaving);
     void updateBar();
+    // Gives `controller`'s scroll view the top inset the bars call for now, scrolled to the new
+    // top if it was at its top.
+    void adjustScrollViewInsets(ViewController& controller);
 
     std::vector<std::shared_ptr<ViewController>> m_stack;
     std::shared_ptr<NavigationBar> m_bar;

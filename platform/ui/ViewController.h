@@ -67,6 +67,12 @@ public:
     [[nodiscard]] const std::string& title() const { return m_title; }
     void setTitle(std::string title);
 
+    // Whether a navigation controller may move the top of this controller's scroll view (its
+    // view, or else the view's first subview) below the status and navigation bars, which on
+    // system 7.0 and later lie over the view. On by default.
+    [[nodiscard]] bool automaticallyAdjustsScrollViewInsets() const { return m_automaticallyAdjustsScrollViewInsets; }
+    void setAutomaticallyAdjustsScrollViewInsets(bool adjusts) { m_automaticallyAdjustsScrollViewInsets = adjusts; }
+
     // Containment. A navigation controller makes its stack its children.
     [[nodiscard]] std::shared_ptr<ViewController> parentViewController() const { return m_parent.lock(); }
     [[nodiscard]] const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const
@@ -139,4 +145,10 @@ private:
     ModalPresentationStyle m_presentationStyle = ModalPresentationStyle::FullScreen;
     AppearState m_appearState = AppearState::Disappeared;
     bool m_appearAnimated = false;
+
+    bool m_automaticallyAdjustsScrollViewInsets = true;
+    // What a navigation controller added to the top inset of m_adjustedScrollView, so that it can
+    // change its share later without touching the screen's own.
+    std::weak_ptr<View> m_adjustedScrollView;
+    double m_adjustedTopInset = 0;
 };
