@@ -104,8 +104,15 @@ void ShellWidget::renderFrame()
     m_drawnGeneration = View::displayGeneration();
     const double scale = devicePixelRatioF();
     const Picture picture = Renderer::renderWindow(*window, scale);
-    const PixelBuffer pixels = picture.pixels();
-    m_frame = QImage(pixels.rgba.data(), pixels.width, pixels.height, pixels.width * 4, QImage::Format_RGBA8888).copy();
+    // One copy straight into the frame, which is reused while its size holds. RGBA is the byte order
+    // of copyPixels that QImage has on every machine, and the window is opaque, so nothing is
+    // unpremultiplied. Rows of a 32-bit QImage carry no padding, as copyPixels expects.
+    const Size points = picture.size();
+    const QSize pixels(static_cast<int>(std::lround(points.width * picture.scale())),
+        static_cast<int>(std::lround(points.height * picture.scale())));
+    if (m_frame.size() != pixels || m_frame.format() != QImage::Format_RGBA8888)
+        m_frame = QImage(pixels, QImage::Format_RGBA8888);
+    picture.copyPixels(PixelLayout::RGBA, m_frame.bits());
     m_frame.setDevicePixelRatio(scale);
     // Live pages go over their web views' frames, where they take clicks and the wheel. Placing and
     // grabbing widgets must happen outside a paint event, so this runs from the frame timer.

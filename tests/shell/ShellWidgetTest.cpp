@@ -186,6 +186,26 @@ TEST_F(ShellWidgetTest, DrawsTheKeyWindow)
     EXPECT_EQ(image.pixelColor(static_cast<int>(600 * ratio), static_cast<int>(500 * ratio)), QColor(255, 255, 255));
 }
 
+TEST_F(ShellWidgetTest, LaterFramesReplaceEarlierOnes)
+{
+    // The frame's pixels are reused from one frame to the next.
+    auto patch = View::create(Rect::make(0, 0, 384, 1024));
+    patch->setBackgroundColor(Color::rgb(1, 0, 0));
+    window->addSubview(patch);
+    widget->renderFrame();
+    const QImage first = widget->grab().toImage();
+
+    patch->setBackgroundColor(Color::rgb(0, 0, 1));
+    widget->renderFrame();
+    const QImage second = widget->grab().toImage();
+
+    const double ratio = second.devicePixelRatio();
+    const int x = static_cast<int>(100 * ratio);
+    const int y = static_cast<int>(500 * ratio);
+    EXPECT_EQ(first.pixelColor(x, y), QColor(255, 0, 0));
+    EXPECT_EQ(second.pixelColor(x, y), QColor(0, 0, 255));
+}
+
 TEST_F(ShellWidgetTest, ScreenshotOfThePlainRootScreenShowsTheName)
 {
     auto delegate = std::make_shared<PlainRootDelegate>();
