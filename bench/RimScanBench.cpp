@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/RunBenchmarks.h"
 #include "platform/graphics/ImageContext.h"
 #include "tryon/ImageGetPixelColor.h"
 
@@ -55,8 +56,5 @@ BENCHMARK(BM_LeftTransparent)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/HexDigit.h"
+
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
-
-bool isHexDigit(char c)
-{
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
 
 bool isAlpha(char c)
 {
@@ -44,7 +41,7 @@ bool isAllowedInURL(char c)
 
 bool beginsEscape(std::string_view text, size_t i)
 {
-    return i + 2 < text.size() && text[i] == '%' && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2]);
+    return i + 2 < text.size() && text[i] == '%' && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0;
 }
 
 void appendEscaped(std::string& out, unsigned char byte)

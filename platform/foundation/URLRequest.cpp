@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace {
-
-bool sameName(std::string_view a, std::string_view b)
+bool isSameHeaderName(std::string_view a, std::string_view b)
 {
     return a.size() == b.size()
         && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
@@ -13,9 +11,11 @@ bool sameName(std::string_view a, std::string_view b)
            });
 }
 
+namespace {
+
 HeaderFields::const_iterator findField(const HeaderFields& fields, std::string_view name)
 {
-    return std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return sameName(field.first, name); });
+    return std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return isSameHeaderName(field.first, name); });
 }
 
 } // namespace

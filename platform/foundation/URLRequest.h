@@ -2,12 +2,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/foundation/URL.h"
 
 using HeaderFields = std::vector<std::pair<std::string, std::string>>;
+
+// Header field names compare without regard to ASCII case.
+[[nodiscard]] bool isSameHeaderName(std::string_view a, std::string_view b);
 
 // A request to load: a URL (or none, which fails when sent), method, header fields, body, time-out.
 class URLRequest {

@@ -48,14 +48,6 @@ std::string trimmed(std::string_view text)
     return std::string(text);
 }
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
 // Everything one transfer needs while it runs and what it gathered.
 struct Transfer {
     CURL* easy = nullptr;
@@ -94,7 +86,7 @@ size_t receiveHeader(char* data, size_t size, size_t count, void* user)
         std::string name = trimmed(line.substr(0, colon));
         std::string value = trimmed(line.substr(colon + 1));
         // Repeated fields become one, their values joined, so the fields read as a dictionary.
-        auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return sameName(field.first, name); });
+        auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return isSameHeaderName(field.first, name); });
         if (it == fields.end())
             fields.emplace_back(std::move(name), std::move(value));
         else
@@ -150,7 +142,7 @@ void prepare(Transfer& transfer, const URLRequest& request)
         const std::string cleanName = withoutLineBreaks(name);
         if (cleanName.empty() || cleanName.find(':') != std::string::npos)
             continue;
-        hasExpect = hasExpect || sameName(cleanName, "Expect");
+        hasExpect = hasExpect || isSameHeaderName(cleanName, "Expect");
         const std::string cleanValue = withoutLineBreaks(value);
         // "Name;" is libcurl's way of sending a field with an empty value.
         const std::string line = cleanValue.empty() ? cleanName + ";" : cleanName + ": " + cleanValue;

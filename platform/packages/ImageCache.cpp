@@ -11,6 +11,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+constexpr const char* kFileExtension = ".img";
+
 std::uint64_t fnv1a(const std::string& text, std::uint64_t seed)
 {
     std::uint64_t hash = seed;
@@ -24,7 +26,12 @@ std::uint64_t fnv1a(const std::string& text, std::uint64_t seed)
 bool isCacheFile(const fs::directory_entry& entry)
 {
     std::error_code error;
-    return entry.is_regular_file(error) && entry.path().extension() == ".img";
+    return entry.is_regular_file(error) && entry.path().extension() == kFileExtension;
+}
+
+fs::path cacheFile(const fs::path& directory, const std::string& key)
+{
+    return directory / (ImageCache::fileNameForKey(key) + kFileExtension);
 }
 }
 
@@ -147,13 +154,13 @@ void ImageCache::clearMemory()
 
 fs::path ImageCache::diskPathForKey(const std::string& key) const
 {
-    return diskDirectory() / (fileNameForKey(key) + ".img");
+    return cacheFile(diskDirectory(), key);
 }
 
 std::optional<std::string> ImageCache::diskData(const std::string& key)
 {
     std::lock_guard lock(m_diskMutex);
-    const fs::path path = m_diskDirectory / (fileNameForKey(key) + ".img");
+    const fs::path path = cacheFile(m_diskDirectory, key);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
@@ -172,7 +179,7 @@ void ImageCache::storeOnDisk(const std::string& key, const std::string& bytes)
     std::lock_guard lock(m_diskMutex);
     std::error_code error;
     fs::create_directories(m_diskDirectory, error);
-    const fs::path path = m_diskDirectory / (fileNameForKey(key) + ".img");
+    const fs::path path = cacheFile(m_diskDirectory, key);
     // Written aside and renamed, so a reader never sees half a file.
     const fs::path partial = fs::path(path).concat(".part");
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <initializer_list>
 
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ViewAnimator.h"
@@ -16,6 +17,22 @@ std::atomic<std::uint64_t> g_displayGeneration{1};
 bool isTransparentToTouches(const View& view)
 {
     return view.isHidden() || view.alpha() < 0.01 || !view.isUserInteractionEnabled();
+}
+
+// The upright box around the rectangle's four corners once each is converted.
+template <typename Convert>
+Rect boundingBoxOfCorners(const Rect& rect, Convert&& convert)
+{
+    const Point first = convert(rect.origin);
+    double x0 = first.x, y0 = first.y, x1 = first.x, y1 = first.y;
+    for (Point corner : {Point{rect.maxX(), rect.minY()}, Point{rect.minX(), rect.maxY()}, Point{rect.maxX(), rect.maxY()}}) {
+        const Point p = convert(corner);
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return Rect::make(x0, y0, x1 - x0, y1 - y0);
 }
 
 } // namespace
@@ -406,39 +423,12 @@ Point View::convertPointFromView(Point point, const View* view) const
 
 Rect View::convertRectToView(const Rect& rect, const View* view) const
 {
-    const Point corners[] = {rect.origin, {rect.maxX(), rect.minY()}, {rect.minX(), rect.maxY()}, {rect.maxX(), rect.maxY()}};
-    Rect box;
-    bool first = true;
-    for (Point c : corners) {
-        const Point p = convertPointToView(c, view);
-        if (first) {
-            box = Rect{p, {0, 0}};
-            first = false;
-        } else {
-            const double x0 = std::min(box.minX(), p.x), y0 = std::min(box.minY(), p.y);
-            const double x1 = std::max(box.maxX(), p.x), y1 = std::max(box.maxY(), p.y);
-            box = Rect::make(x0, y0, x1 - x0, y1 - y0);
-        }
-    }
-    return box;
+    return boundingBoxOfCorners(rect, [&](Point corner) { return convertPointToView(corner, view); });
 }
 
 Rect View::convertRectFromView(const Rect& rect, const View* view) const
 {
-    const Point corners[] = {rect.origin, {rect.maxX(), rect.minY()}, {rect.minX(), rect.maxY()}, {rect.maxX(), rect.maxY()}};
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool first = true;
-    for (Point c : corners) {
-        const Point p = convertPointFromView(c, view);
-        if (first) {
-            x0 = x1 = p.x;
-            y0 = y1 = p.y;
-            first = false;
-        } else {
-            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-        }
-    }
-    return Rect::make(x0, y0, x1 - x0, y1 - y0);
+    return boundingBoxOfCorners(rect, [&](Point corner) { return convertPointFromView(corner, view); });
 }
 
 bool View::pointInside(Point point) const

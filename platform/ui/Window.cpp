@@ -145,7 +145,7 @@ void Window::sendTouch(Point location, TouchPhase phase)
         return;
     // Deliver with our own reference: the handler may start the next touch.
     const TouchSet touches{touch};
-    try {
+    deliverSafely([&] {
         switch (phase) {
         case TouchPhase::Moved:
         case TouchPhase::Stationary:
@@ -162,11 +162,7 @@ void Window::sendTouch(Point location, TouchPhase phase)
         }
         if (phase == TouchPhase::Ended)
             recogniseTap(view, m_touchStart, location);
-    } catch (const std::exception& error) {
-        Log::write(std::string("touch handling failed: ") + error.what());
-    } catch (...) {
-        Log::write("touch handling failed");
-    }
+    });
 }
 
 void Window::recogniseTap(const std::shared_ptr<View>& view, Point start, Point end)
@@ -192,13 +188,7 @@ void Window::recogniseTap(const std::shared_ptr<View>& view, Point start, Point 
 void Window::deliver(const std::shared_ptr<View>& view, TouchPhase phase)
 {
     const TouchSet touches{m_touch};
-    try {
-        view->touchesBegan(touches);
-    } catch (const std::exception& error) {
-        Log::write(std::string("touch handling failed: ") + error.what());
-    } catch (...) {
-        Log::write("touch handling failed");
-    }
+    deliverSafely([&] { view->touchesBegan(touches); });
 }
 
 bool Window::offerToScrollViews(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view)

@@ -207,6 +207,12 @@ TEST_F(SampleShopTest, InformationAndProductPages)
         EXPECT_NE(reply.body.find("汀溪眼镜"), std::string::npos) << page;
     }
 
+    // The information pages share one style sheet; a web view drops a sheet served with another type.
+    const Reply sheet = get("/site.css");
+    EXPECT_EQ(sheet.status, 200);
+    EXPECT_EQ(sheet.contentType, "text/css; charset=utf-8");
+    EXPECT_NE(sheet.body.find("header {"), std::string::npos);
+
     const Reply product = get("/?product-1013.html");
     EXPECT_EQ(product.status, 200);
     EXPECT_EQ(product.contentType, "text/html; charset=utf-8");
