@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/URL.h"
 
 namespace {
@@ -53,6 +54,7 @@ std::shared_ptr<HttpRequestOperation> HttpRequest::HttpRequestWithUrlString(cons
     const std::optional<HeaderFields>& headers, const std::optional<std::string>& body, double timeoutInterval,
     RequestSuccess requestSuccess, RequestFailure requestFailure)
 {
+    assertMainThread("HttpRequest::HttpRequestWithUrlString");
     if (!m_queue) {
         m_queue = OperationQueue::create();
         m_queue->setMaxConcurrentOperationCount(kMaxConcurrentRequests);
@@ -174,6 +176,7 @@ void HttpRequest::cancelAllRequest()
 
 void HttpRequest::distoryAllRequest()
 {
+    assertMainThread("HttpRequest::distoryAllRequest");
     cancelAllRequest();
     m_queue.reset();
 }

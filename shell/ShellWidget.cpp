@@ -26,6 +26,13 @@ Point pointOf(const QPointF& position)
     return Point{position.x(), position.y()};
 }
 
+// Input reaches the views as a task of the run loop, which the caller's pump() then runs: what a
+// touch handler throws stops at the loop's guard instead of travelling through Qt's events.
+void sendTouchThroughLoop(const std::shared_ptr<Window>& window, Point location, TouchPhase phase)
+{
+    RunLoop::main().post([window, location, phase] { window->sendTouch(location, phase); });
+}
+
 }
 
 ShellWidget::ShellWidget()
@@ -140,7 +147,7 @@ void ShellWidget::mousePressEvent(QMouseEvent* event)
         return;
     if (auto window = Application::shared().keyWindow()) {
         m_fingerDown = true;
-        window->sendTouch(pointOf(event->position()), TouchPhase::Began);
+        sendTouchThroughLoop(window, pointOf(event->position()), TouchPhase::Began);
     }
     pump();
 }
@@ -150,7 +157,7 @@ void ShellWidget::mouseMoveEvent(QMouseEvent* event)
     if (!m_fingerDown || !(event->buttons() & Qt::LeftButton))
         return;
     if (auto window = Application::shared().keyWindow())
-        window->sendTouch(pointOf(event->position()), TouchPhase::Moved);
+        sendTouchThroughLoop(window, pointOf(event->position()), TouchPhase::Moved);
     pump();
 }
 
@@ -160,7 +167,7 @@ void ShellWidget::mouseReleaseEvent(QMouseEvent* event)
         return;
     m_fingerDown = false;
     if (auto window = Application::shared().keyWindow())
-        window->sendTouch(pointOf(event->position()), TouchPhase::Ended);
+        sendTouchThroughLoop(window, pointOf(event->position()), TouchPhase::Ended);
     pump();
 }
 
@@ -184,7 +191,8 @@ void ShellWidget::wheelEvent(QWheelEvent* event)
         const QPoint notches = event->angleDelta();
         const double dx = -notches.x() / 120.0 * kPointsPerWheelNotch;
         const double dy = -notches.y() / 120.0 * kPointsPerWheelNotch;
-        target->scrollByWheel(dx, dy);
+        // A task of the run loop, like a touch.
+        RunLoop::main().post([target, dx, dy] { target->scrollByWheel(dx, dy); });
     }
     event->accept();
     pump();

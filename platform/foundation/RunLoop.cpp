@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
+#include "platform/foundation/ExceptionBarrier.h"
 #include "platform/foundation/Timer.h"
 
-RunLoop::RunLoop() : m_clock(std::make_shared<SteadyClock>()) { }
+RunLoop::RunLoop() : m_clock(std::make_shared<SteadyClock>()), m_thread(std::this_thread::get_id()) { }
 
 RunLoop& RunLoop::main()
 {
@@ -30,15 +32,12 @@ void RunLoop::post(Task task)
 
 void RunLoop::adoptCurrentThread()
 {
-    std::lock_guard lock(m_mutex);
-    m_thread = std::this_thread::get_id();
-    m_threadSet = true;
+    m_thread.store(std::this_thread::get_id());
 }
 
 bool RunLoop::isLoopThread() const
 {
-    std::lock_guard lock(m_mutex);
-    return !m_threadSet || m_thread == std::this_thread::get_id();
+    return m_thread.load() == std::this_thread::get_id();
 }
 
 bool isMainThread()
@@ -48,50 +47,56 @@ bool isMainThread()
 
 bool RunLoop::runPending()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_threadSet) {
-            m_thread = std::this_thread::get_id();
-            m_threadSet = true;
-        }
-    }
     std::vector<Task> tasks;
     {
         std::lock_guard lock(m_mutex);
         tasks.swap(m_tasks);
     }
     for (auto& task : tasks)
-        task();
+        ExceptionBarrier::run("main queue task", task);
     const bool firedTimers = fireDueTimers();
     return !tasks.empty() || firedTimers;
 }
 
 bool RunLoop::fireDueTimers()
 {
-    bool fired = false;
-    for (;;) {
-        std::shared_ptr<Timer> due;
-        {
-            std::lock_guard lock(m_mutex);
-            std::erase_if(m_timers, [](const auto& timer) { return !timer->m_valid; });
-            const double now = m_clock->now();
-            auto earliest = std::min_element(m_timers.begin(), m_timers.end(),
-                [](const auto& a, const auto& b) { return a->m_fireDate < b->m_fireDate; });
-            if (earliest == m_timers.end() || (*earliest)->m_fireDate > now)
-                break;
-            due = *earliest;
-            if (due->m_repeats)
-                due->m_fireDate = std::max(due->m_fireDate + due->m_interval, now);
-            else
-                m_timers.erase(earliest);
+    // The timers due now, earliest first. Each fires once in this pass: one whose action outlasts
+    // its interval is due again at once, and firing it again here would keep the pass (and with it
+    // drawing and input) from ever ending.
+    std::vector<std::shared_ptr<Timer>> due;
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_timers, [](const auto& timer) { return !timer->m_valid; });
+        const double now = m_clock->now();
+        for (auto it = m_timers.begin(); it != m_timers.end();) {
+            if ((*it)->m_fireDate > now) {
+                ++it;
+                continue;
+            }
+            due.push_back(*it);
+            it = (*it)->m_repeats ? it + 1 : m_timers.erase(it);
         }
-        if (!due->m_repeats)
-            due->m_valid = false;
-        fired = true;
-        if (due->m_action)
-            due->m_action(*due);
+        std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a->m_fireDate < b->m_fireDate; });
+        for (const auto& timer : due) {
+            if (!timer->m_repeats)
+                continue;
+            // Ticks missed while the loop was busy are dropped, not made up in a burst.
+            const double missed = std::floor((now - timer->m_fireDate) / timer->m_interval);
+            timer->m_fireDate += (missed + 1) * timer->m_interval;
+            if (timer->m_fireDate <= now)
+                timer->m_fireDate = now + timer->m_interval;
+        }
     }
-    return fired;
+    for (const auto& timer : due) {
+        // An earlier action of this pass may have invalidated it.
+        if (!timer->m_valid)
+            continue;
+        if (!timer->m_repeats)
+            timer->m_valid = false;
+        if (timer->m_action)
+            ExceptionBarrier::run("timer", [&timer] { timer->m_action(*timer); });
+    }
+    return !due.empty();
 }
 
 double RunLoop::secondsUntilNextTimer() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -17,15 +18,16 @@ class RunLoop {
 public:
     using Task = std::function<void()>;
 
-    // The process-wide main loop. Its thread is the main thread: the first thread that runs it
-    // (or that calls adoptCurrentThread()).
+    // The process-wide main loop. Its thread is the main thread: the thread that made it (the
+    // first to call main()), or the one that called adoptCurrentThread() since.
     static RunLoop& main();
 
     // Posts a task to run on the loop's thread, after the tasks posted before it. Any thread.
     void post(Task task);
 
-    // Runs every task that is queued now and every timer that is due, once. Returns true when
-    // something ran. Main thread only.
+    // Runs every task that is queued now, then every timer that is due now, each once: a timer that
+    // falls due again while this pass runs waits for the next pass. A task or timer that throws is
+    // logged and the pass goes on. Returns true when something ran. Main thread only.
     bool runPending();
 
     // Turns the loop until `condition` holds or `timeoutSeconds` of real time have passed.
@@ -49,6 +51,7 @@ public:
     // Seconds until the next timer is due (a negative value when there is none).
     [[nodiscard]] double secondsUntilNextTimer() const;
 
+    // Makes the calling thread the loop's thread (the program's and the tests' main()).
     void adoptCurrentThread();
     [[nodiscard]] bool isLoopThread() const;
 
@@ -67,8 +70,7 @@ private:
     std::vector<std::shared_ptr<Timer>> m_timers;
     std::shared_ptr<Clock> m_clock;
     std::function<void()> m_wakeHandler;
-    std::thread::id m_thread;
-    bool m_threadSet = false;
+    std::atomic<std::thread::id> m_thread;
 };
 
 // True on the main thread.

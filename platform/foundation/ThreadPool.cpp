@@ -1,10 +1,8 @@
 #include "platform/foundation/ThreadPool.h"
 
 #include <algorithm>
-#include <exception>
-#include <string>
 
-#include "platform/foundation/Log.h"
+#include "platform/foundation/ExceptionBarrier.h"
 
 ThreadPool::ThreadPool(unsigned threads)
 {
@@ -51,12 +49,6 @@ void ThreadPool::work()
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
         }
-        try {
-            task();
-        } catch (const std::exception& error) {
-            Log::write(std::string("background task failed: ") + error.what());
-        } catch (...) {
-            Log::write("background task failed");
-        }
+        ExceptionBarrier::run("background task", task);
     }
 }

@@ -4,14 +4,12 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
-#include <exception>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include <curl/curl.h>
 
-#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {
@@ -268,13 +266,7 @@ private:
         m_completion = nullptr;
         if (!completion)
             return;
-        try {
-            completion(result);
-        } catch (const std::exception& error) {
-            Log::write(std::string("URL loading completion failed: ") + error.what());
-        } catch (...) {
-            Log::write("URL loading completion failed");
-        }
+        completion(result);
     }
 
     URLSession::Completion m_completion;

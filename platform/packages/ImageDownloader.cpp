@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/ui/ImageView.h"
 
@@ -40,6 +41,7 @@ ImageDownloader::~ImageDownloader()
 std::shared_ptr<ImageDownloadToken> ImageDownloader::downloadImage(const std::optional<URL>& url, int options,
     Progress progress, Completion completion)
 {
+    assertMainThread("ImageDownloader::downloadImage");
     auto token = std::make_shared<ImageDownloadToken>();
     if (!url) {
         Dispatch::toMain([token, completion = std::move(completion)] {
@@ -221,6 +223,7 @@ void ImageDownloader::dropWaiter(const std::string& key, const ImageDownloadToke
 void ImageDownloader::setImage(const std::shared_ptr<ImageView>& imageView, const std::string& urlText,
     std::optional<Picture> placeholder, Completion completion, int options)
 {
+    assertMainThread("ImageDownloader::setImage");
     if (!imageView)
         return;
     cancelImage(*imageView);

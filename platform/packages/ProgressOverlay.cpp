@@ -1,10 +1,8 @@
 #include "platform/packages/ProgressOverlay.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/Log.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
@@ -208,16 +206,17 @@ void ProgressOverlay::showWhileExecuting(std::function<void()> task, bool animat
     show(animated);
     auto self = std::static_pointer_cast<ProgressOverlay>(shared_from_this());
     Dispatch::toGlobal([self, task = std::move(task), animated]() mutable {
-        // An escaping exception must not end the pool's thread; the overlay hides all the same.
-        try {
-            if (task)
-                task();
-        } catch (const std::exception& error) {
-            Log::write(std::string("progress overlay task failed: ") + error.what());
-        } catch (...) {
-            Log::write("progress overlay task failed");
-        }
-        // The overlay only changes hands here: its last reference is dropped on the main thread.
-        Dispatch::toMain([self = std::move(self), animated] { self->hide(animated); });
+        // The overlay hides whether the task returns or throws (the pool logs what it threw). It
+        // only changes hands here: its last reference is dropped on the main thread.
+        struct HideWhenDone {
+            std::shared_ptr<ProgressOverlay> overlay;
+            bool animated;
+            ~HideWhenDone()
+            {
+                Dispatch::toMain([overlay = std::move(overlay), animated = animated] { overlay->hide(animated); });
+            }
+        } hideWhenDone{std::move(self), animated};
+        if (task)
+            task();
     });
 }

@@ -1,6 +1,5 @@
 #include "platform/ui/Control.h"
 
-#include "platform/foundation/Log.h"
 #include "platform/ui/Touch.h"
 
 Control::Control(Rect frame) : View(frame) { }
@@ -36,13 +35,7 @@ void Control::sendActions(ControlEvent event)
     // The handler may drop the last other reference to this control or replace itself.
     auto protector = weak_from_this().lock();
     const Handler handler = it->second;
-    try {
-        handler(*this);
-    } catch (const std::exception& error) {
-        Log::write(std::string("control action failed: ") + error.what());
-    } catch (...) {
-        Log::write("control action failed");
-    }
+    handler(*this);
 }
 
 void Control::setEnabled(bool enabled)

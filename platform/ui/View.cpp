@@ -5,6 +5,7 @@
 #include <cassert>
 #include <initializer_list>
 
+#include "platform/foundation/MainThread.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ViewAnimator.h"
 #include "platform/ui/ViewController.h"
@@ -166,6 +167,7 @@ void View::setNeedsDisplay()
 
 void View::markDisplayChanged()
 {
+    assertMainThread("View::markDisplayChanged");
     g_displayGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -237,6 +239,7 @@ void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shar
 
 void View::insertAt(const std::shared_ptr<View>& view, std::size_t index)
 {
+    assertMainThread("View::addSubview");
     // Adding before a shared_ptr owns this view (in its constructor) would leave the child's
     // superview link empty: weak_from_this() has nothing to point to yet. Add subviews in create()
     // or later.
@@ -280,6 +283,7 @@ void View::removeFromSuperview()
 
 void View::removeFromSuperviewNow()
 {
+    assertMainThread("View::removeFromSuperview");
     if (!superview())
         return;
     auto keep = weak_from_this().lock();

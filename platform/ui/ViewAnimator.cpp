@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 
@@ -65,6 +66,7 @@ ViewAnimator& ViewAnimator::shared()
 void ViewAnimator::animate(double duration, double delay, AnimationCurve curve, const std::function<void()>& changes,
     std::function<void(bool)> completion)
 {
+    assertMainThread("ViewAnimator::animate");
     auto group = std::make_shared<Group>();
     group->completion = std::move(completion);
     if (duration > 0 || delay > 0)
@@ -90,6 +92,7 @@ void ViewAnimator::animate(double duration, double delay, AnimationCurve curve, 
 
 void ViewAnimator::propertyChanged(View& view, Property property, const Value& from)
 {
+    assertMainThread("ViewAnimator::propertyChanged");
     // Whatever ran on this property stops here. A second change inside the same animate() call
     // only moves the target.
     Value start = from;

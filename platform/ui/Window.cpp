@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <string>
 
-#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
@@ -145,24 +142,22 @@ void Window::sendTouch(Point location, TouchPhase phase)
         return;
     // Deliver with our own reference: the handler may start the next touch.
     const TouchSet touches{touch};
-    deliverSafely([&] {
-        switch (phase) {
-        case TouchPhase::Moved:
-        case TouchPhase::Stationary:
-            view->touchesMoved(touches);
-            break;
-        case TouchPhase::Ended:
-            view->touchesEnded(touches);
-            break;
-        case TouchPhase::Cancelled:
-            view->touchesCancelled(touches);
-            break;
-        case TouchPhase::Began:
-            break;
-        }
-        if (phase == TouchPhase::Ended)
-            recogniseTap(view, m_touchStart, location);
-    });
+    switch (phase) {
+    case TouchPhase::Moved:
+    case TouchPhase::Stationary:
+        view->touchesMoved(touches);
+        break;
+    case TouchPhase::Ended:
+        view->touchesEnded(touches);
+        break;
+    case TouchPhase::Cancelled:
+        view->touchesCancelled(touches);
+        break;
+    case TouchPhase::Began:
+        break;
+    }
+    if (phase == TouchPhase::Ended)
+        recogniseTap(view, m_touchStart, location);
 }
 
 void Window::recogniseTap(const std::shared_ptr<View>& view, Point start, Point end)
@@ -188,7 +183,7 @@ void Window::recogniseTap(const std::shared_ptr<View>& view, Point start, Point 
 void Window::deliver(const std::shared_ptr<View>& view, TouchPhase phase)
 {
     const TouchSet touches{m_touch};
-    deliverSafely([&] { view->touchesBegan(touches); });
+    view->touchesBegan(touches);
 }
 
 bool Window::offerToScrollViews(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view)
@@ -209,7 +204,7 @@ bool Window::offerToScrollViews(const std::shared_ptr<Touch>& touch, const std::
             // view itself was cancelled by the one that took it).
             for (const auto& other : scrollViews) {
                 if (other != *it && other != view)
-                    deliverSafely([&] { other->touchesCancelled({touch}); });
+                    other->touchesCancelled({touch});
             }
         }
         return true;
@@ -219,18 +214,5 @@ bool Window::offerToScrollViews(const std::shared_ptr<Touch>& touch, const std::
 
 bool Window::offer(const std::shared_ptr<ScrollView>& scrollView, const std::shared_ptr<Touch>& touch)
 {
-    bool taken = false;
-    deliverSafely([&] { taken = scrollView->offerTouch(touch); });
-    return taken;
-}
-
-void Window::deliverSafely(const std::function<void()>& delivery)
-{
-    try {
-        delivery();
-    } catch (const std::exception& error) {
-        Log::write(std::string("touch handling failed: ") + error.what());
-    } catch (...) {
-        Log::write("touch handling failed");
-    }
+    return scrollView->offerTouch(touch);
 }

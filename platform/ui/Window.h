@@ -48,8 +48,6 @@ private:
     // Offers the current phase to the scroll views around the touch's view; true once one has it.
     bool offerToScrollViews(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view);
     bool offer(const std::shared_ptr<ScrollView>& scrollView, const std::shared_ptr<Touch>& touch);
-    // Runs a handler call; no exception leaves touch dispatch.
-    static void deliverSafely(const std::function<void()>& delivery);
     void recogniseTap(const std::shared_ptr<View>& view, Point start, Point end);
 
     std::shared_ptr<ViewController> m_rootViewController;

@@ -1,4 +1,7 @@
 #include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -78,4 +81,120 @@ TEST_F(RunLoopTest, TimerCanInvalidateItselfAndScheduleAnother)
 TEST_F(RunLoopTest, RunUntilGivesUpAfterTheTimeout)
 {
     EXPECT_FALSE(RunLoop::main().runUntil([] { return false; }, 0.05));
+}
+
+TEST_F(RunLoopTest, ARepeatingTimerSkipsTheTicksItMissedAndKeepsItsBeat)
+{
+    int fired = 0;
+    const double start = RunLoop::main().now();
+    auto timer = Timer::scheduled(0.25, true, [&](Timer&) { ++fired; });
+
+    // The loop was held up for 1.1 s: the ticks at 0.25, 0.5, 0.75 and 1.0 come as one firing.
+    clock->advance(1.1);
+    RunLoop::main().runPending();
+    EXPECT_EQ(fired, 1);
+    EXPECT_DOUBLE_EQ(timer->fireDate() - start, 1.25);
+    RunLoop::main().runPending();
+    EXPECT_EQ(fired, 1);
+
+    RunLoop::main().advance(0.15);
+    EXPECT_EQ(fired, 2);
+    timer->invalidate();
+}
+
+TEST_F(RunLoopTest, TimersDueInOnePassFireEarliestFirst)
+{
+    std::string order;
+    Timer::scheduled(0.3, false, [&](Timer&) { order += 'c'; });
+    Timer::scheduled(0.1, false, [&](Timer&) { order += 'a'; });
+    Timer::scheduled(0.2, true, [&](Timer& timer) {
+        order += 'b';
+        timer.invalidate();
+    });
+    clock->advance(1);
+    RunLoop::main().runPending();
+    EXPECT_EQ(order, "abc");
+    RunLoop::main().advance(1);
+    EXPECT_EQ(order, "abc");
+}
+
+// What a task or a timer throws stops at the loop: it is logged and the work around it runs.
+TEST_F(RunLoopTest, WorkThatThrowsIsLoggedAndTheWorkAroundItRuns)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> thrower;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"standard exception", [] { throw std::runtime_error("picture went away"); }, "failed: picture went away"},
+        {"anything else", [] { throw 42; }, "failed with an exception of unknown type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string ran;
+        Dispatch::toMain([&] { ran += "task1 "; });
+        Dispatch::toMain(c.thrower);
+        Dispatch::toMain([&] { ran += "task2 "; });
+        auto throwing = Timer::scheduled(0.1, true, [&](Timer&) {
+            ran += "timer1 ";
+            c.thrower();
+        });
+        Timer::scheduled(0.1, false, [&](Timer&) { ran += "timer2 "; });
+
+        testing::internal::CaptureStderr();
+        clock->advance(0.1);
+        RunLoop::main().runPending();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ran, "task1 task2 timer1 timer2 ");
+        EXPECT_NE(log.find(std::string("main queue task ") + c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("timer ") + c.logged), std::string::npos) << log;
+
+        // The timer that threw is still scheduled.
+        testing::internal::CaptureStderr();
+        RunLoop::main().advance(0.1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ran, "task1 task2 timer1 timer2 timer1 ");
+        throwing->invalidate();
+    }
+}
+
+// Timers on the steady clock, with actions that really take time.
+class RunLoopRealClockTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RunLoop::main().reset();
+        RunLoop::main().setClock(std::make_shared<SteadyClock>());
+    }
+    void TearDown() override { RunLoop::main().reset(); }
+};
+
+TEST_F(RunLoopRealClockTest, ATimerSlowerThanItsIntervalLetsEachPassEnd)
+{
+    using namespace std::chrono_literals;
+    // A repeating timer whose action takes three times its interval, as a scroll or an animation
+    // step may on a loaded machine. Each firing posts a task, as drawing and input do.
+    std::string events;
+    int fired = 0;
+    constexpr int kGiveUp = 200; // ends the test even on a loop that never returns
+    auto timer = Timer::scheduled(0.001, true, [&](Timer& self) {
+        events += 'T';
+        std::this_thread::sleep_for(3ms);
+        Dispatch::toMain([&] { events += 't'; });
+        if (++fired == kGiveUp)
+            self.invalidate();
+    });
+
+    RunLoop::main().runUntil([&] { return fired > 0; }, 5);
+    EXPECT_EQ(fired, 1) << "one pass fired the timer again and again";
+
+    const auto start = std::chrono::steady_clock::now();
+    RunLoop::main().runFor(0.1);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timer->invalidate();
+    EXPECT_GE(fired, 3);
+    EXPECT_LE(fired, 1 + static_cast<int>(elapsed / 0.003) + 1);
+    // The task each firing posted ran before the timer fired again.
+    EXPECT_EQ(events.find("TT"), std::string::npos) << events;
 }
