@@ -1,6 +1,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +135,28 @@ TEST_F(ShellWidgetTest, AClickTapsAButton)
     mouse(QEvent::MouseButtonPress, {350, 425}, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, {350, 425}, Qt::NoButton);
     EXPECT_EQ(taps, 1);
+}
+
+// What a handler throws stops at the run loop, never inside Qt's event dispatch, and the window
+// is left ready for the next click.
+TEST_F(ShellWidgetTest, AButtonActionThatThrowsLeavesTheWindowWorking)
+{
+    int taps = 0;
+    auto button = Button::create(Rect::make(300, 400, 100, 50));
+    button->addTarget(
+        [&](Control&) {
+            if (++taps == 1)
+                throw std::runtime_error("no such glasses");
+        },
+        ControlEvent::TouchUpInside);
+    window->addSubview(button);
+
+    for (int click = 0; click < 2; ++click) {
+        mouse(QEvent::MouseButtonPress, {350, 425}, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, {350, 425}, Qt::NoButton);
+    }
+    EXPECT_EQ(taps, 2);
+    EXPECT_FALSE(window->isTouchDown());
 }
 
 TEST_F(ShellWidgetTest, WheelScrollsTheScrollViewUnderThePointer)

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,14 @@ TEST_F(ProgressOverlayTest, ShowWhileExecutingRunsTheTaskInTheBackgroundAndHides
     // Not asked to leave: it stays, hidden, and lets touches through.
     EXPECT_EQ(overlay->superview(), window);
     EXPECT_TRUE(overlay->isHidden());
+}
+
+TEST_F(ProgressOverlayTest, ATaskThatThrowsStillHidesTheOverlay)
+{
+    auto overlay = ProgressOverlay::create(*window);
+    window->addSubview(overlay);
+    overlay->showWhileExecuting([] { throw std::runtime_error("the store is gone"); }, false);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return !overlay->isShowing(); }, 10));
 }
 
 TEST_F(ProgressOverlayTest, AllOverlaysListsOnlyTheViewsOwnOverlays)
