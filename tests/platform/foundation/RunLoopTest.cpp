@@ -189,12 +189,10 @@ TEST_F(RunLoopRealClockTest, ATimerSlowerThanItsIntervalLetsEachPassEnd)
     RunLoop::main().runUntil([&] { return fired > 0; }, 5);
     EXPECT_EQ(fired, 1) << "one pass fired the timer again and again";
 
-    const auto start = std::chrono::steady_clock::now();
-    RunLoop::main().runFor(0.1);
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The condition is looked at after every pass, and a pass fires the timer once at most.
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return fired >= 5; }, 5));
     timer->invalidate();
-    EXPECT_GE(fired, 3);
-    EXPECT_LE(fired, 1 + static_cast<int>(elapsed / 0.003) + 1);
+    EXPECT_EQ(fired, 5);
     // The task each firing posted ran before the timer fired again.
     EXPECT_EQ(events.find("TT"), std::string::npos) << events;
 }
