@@ -70,6 +70,41 @@ bool withinBounds(QImageReader& reader, const fs::path& path)
     return true;
 }
 
+// Reads the file within the bound, checks its header against the bounds and hands a reader on
+// its bytes, with the bytes, to `use`.
+template <typename Use>
+std::optional<Picture> readChecked(const fs::path& path, Use use)
+{
+    const auto bytes = readBounded(path);
+    if (!bytes)
+        return std::nullopt;
+    QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (!withinBounds(reader, path))
+        return std::nullopt;
+    return use(reader, *bytes);
+}
+
+// Decodes straight at a size whose shorter side is `pixelSize`, never enlarged, turned upright.
+std::optional<Picture> scaledDown(QImageReader& reader, const fs::path& path, int pixelSize)
+{
+    reader.setAutoTransform(true);
+    // The scaled size is of the picture as stored; a quarter turn afterwards keeps its proportions.
+    const QSize stored = reader.size();
+    const double factor = std::min(1.0, std::max(1, pixelSize) / static_cast<double>(std::min(stored.width(), stored.height())));
+    reader.setScaledSize(QSize(std::max(1, static_cast<int>(std::lround(stored.width() * factor))),
+        std::max(1, static_cast<int>(std::lround(stored.height() * factor)))));
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        refuse(path, "cannot be decoded");
+        return std::nullopt;
+    }
+    return QtPictureConversion::pictureFromImage(image);
+}
+
 } // namespace
 
 std::optional<PictureFileInfo> PictureFileReader::probe(const fs::path& path)
@@ -92,50 +127,19 @@ std::optional<PictureFileInfo> PictureFileReader::probe(const fs::path& path)
 
 std::optional<Picture> PictureFileReader::readUpright(const fs::path& path)
 {
-    const auto bytes = readBounded(path);
-    if (!bytes)
-        return std::nullopt;
-    {
-        QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setDecideFormatFromContent(true);
-        if (!withinBounds(reader, path))
+    return readChecked(path, [&](QImageReader&, const std::string& bytes) -> std::optional<Picture> {
+        auto picture = Picture::decode(bytes);
+        if (!picture) {
+            refuse(path, "cannot be decoded");
             return std::nullopt;
-    }
-    auto picture = Picture::decode(*bytes);
-    if (!picture) {
-        refuse(path, "cannot be decoded");
-        return std::nullopt;
-    }
-    if (picture->orientation() == PictureOrientation::Up)
-        return picture;
-    return Picture::fromPixels(picture->pixels());
+        }
+        if (picture->orientation() == PictureOrientation::Up)
+            return picture;
+        return Picture::fromPixels(picture->pixels());
+    });
 }
 
 std::optional<Picture> PictureFileReader::readThumbnail(const fs::path& path, int pixelSize)
 {
-    const auto bytes = readBounded(path);
-    if (!bytes)
-        return std::nullopt;
-    QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (!withinBounds(reader, path))
-        return std::nullopt;
-    reader.setAutoTransform(true);
-    // The scaled size is of the picture as stored; a quarter turn afterwards keeps its proportions.
-    const QSize stored = reader.size();
-    const double factor = std::min(1.0, std::max(1, pixelSize) / static_cast<double>(std::min(stored.width(), stored.height())));
-    reader.setScaledSize(QSize(std::max(1, static_cast<int>(std::lround(stored.width() * factor))),
-        std::max(1, static_cast<int>(std::lround(stored.height() * factor)))));
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        refuse(path, "cannot be decoded");
-        return std::nullopt;
-    }
-    return QtPictureConversion::pictureFromImage(image);
+    return readChecked(path, [&](QImageReader& reader, const std::string&) { return scaledDown(reader, path, pixelSize); });
 }
