@@ -7,6 +7,8 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
 # Web views: a real browser engine (platform/packages).
 find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
+# The image picker's camera: the machine's video inputs (platform/packages).
+find_package(Qt6 REQUIRED COMPONENTS Multimedia)
 find_package(PkgConfig REQUIRED)
 # Debian's cpp-httplib is a compiled library: its .pc file carries the defines that fix the class layout.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

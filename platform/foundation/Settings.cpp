@@ -160,6 +160,11 @@ std::string Settings::storeLookupHost() const
     return withoutTrailingSlashes(value("store_lookup_host"));
 }
 
+std::string Settings::photoLibrary() const
+{
+    return value("photo_library");
+}
+
 std::string Settings::sharingValue(std::string_view name) const
 {
     return value("sharing." + std::string(name));

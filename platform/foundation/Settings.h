@@ -23,6 +23,9 @@
 //        TINGXI_STORE_IDENTIFIER   store_identifier   the application's store identifier
 //        TINGXI_STORE_LOOKUP_HOST  store_lookup_host  the store lookup service's base address, scheme
 //                                                     and host (and port), no trailing slash
+//        TINGXI_PHOTO_LIBRARY      photo_library      the image picker's photo library: a folder of
+//                                                     JPEG and PNG pictures; empty: the sample library
+//                                                     under $XDG_DATA_HOME/tingxi/photo-library
 //        TINGXI_SHARING_<NAME>     sharing.<name>     the sharing client's values, by name:
 //          app_key, wechat_app_id, qzone_app_key, qzone_app_secret, sina_weibo_app_key,
 //          sina_weibo_app_secret, tencent_weibo_app_key, tencent_weibo_app_secret, renren_app_id,
@@ -50,6 +53,8 @@ public:
     [[nodiscard]] int faceApiRegion() const;
     [[nodiscard]] std::string storeIdentifier() const;
     [[nodiscard]] std::string storeLookupHost() const;
+    // The photo library folder; empty when not set.
+    [[nodiscard]] std::string photoLibrary() const;
     // A value of the sharing client, by its name above ("wechat_app_id"); empty when unknown.
     [[nodiscard]] std::string sharingValue(std::string_view name) const;
 

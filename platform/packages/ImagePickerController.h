@@ -48,10 +48,19 @@ public:
 
     // Takes the picker off screen: closes the popover that holds it, or dismisses it.
     void dismissPicker(bool animated);
+    // What the cancel button in the bar does: tells the delegate, or without one takes the picker
+    // off screen.
+    void cancel();
 
     void loadView() override;
 
 private:
+    // The page of the source type, the cancel button in its bar.
+    [[nodiscard]] std::shared_ptr<ViewController> makeSourcePage();
+    // Hands a picked or shot picture to the delegate, unless the picker has left the screen while
+    // the picture was being read.
+    void picked(const Picture& original);
+
     ImagePickerSourceType m_sourceType = ImagePickerSourceType::PhotoLibrary;
     std::weak_ptr<ImagePickerControllerDelegate> m_delegate;
 };

@@ -81,6 +81,7 @@ public:
     }
 
 private:
+    friend class PopoverController;
     std::weak_ptr<PopoverController> m_owner;
     bool m_outside = false;
 };
@@ -106,6 +107,19 @@ void PopoverController::setPopoverContentSize(Size size, bool)
     m_contentSize = size;
     if (m_visible)
         place();
+}
+
+std::shared_ptr<PopoverController> PopoverController::holding(ViewController& content)
+{
+    if (!content.isViewLoaded())
+        return nullptr;
+    for (auto view = content.view()->superview(); view; view = view->superview()) {
+        if (auto* overlay = dynamic_cast<PopoverOverlay*>(view.get())) {
+            auto owner = overlay->m_owner.lock();
+            return owner && owner->m_visible ? owner : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 Rect PopoverController::boxFrame() const

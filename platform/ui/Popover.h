@@ -33,6 +33,9 @@ public:
         bool animated);
     void dismissPopoverAnimated(bool animated);
     [[nodiscard]] bool isPopoverVisible() const { return m_visible; }
+    // The visible popover whose box holds `content`'s view (at any depth), so that content can
+    // take itself off screen; none when it is not in one.
+    [[nodiscard]] static std::shared_ptr<PopoverController> holding(ViewController& content);
 
     // Where the box is, in window coordinates, while visible, and which way its arrow points
     // (none when centred).

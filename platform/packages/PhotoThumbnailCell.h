@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/Picture.h"
+#include "platform/ui/CollectionViewCell.h"
+
+class ImageView;
+
+// A square of the photo library's grid: the thumbnail filling it (cut to the square), on a grey
+// placeholder until the thumbnail is there.
+class PhotoThumbnailCell : public CollectionViewCell {
+public:
+    static constexpr const char* kReuseIdentifier = "PhotoThumbnailCell";
+
+    explicit PhotoThumbnailCell(Rect frame = {});
+    static std::shared_ptr<PhotoThumbnailCell> create(Rect frame = {});
+
+    // The picture the cell stands for now (PhotoLibraryItem::versionKey()); a thumbnail that
+    // arrives for another one is not shown.
+    [[nodiscard]] const std::string& itemKey() const { return m_itemKey; }
+    // Starts showing the placeholder for `itemKey`.
+    void showItem(std::string itemKey);
+    // Shows the thumbnail when it is for the item shown now.
+    void setThumbnail(const std::string& itemKey, std::optional<Picture> thumbnail);
+    [[nodiscard]] bool hasThumbnail() const;
+
+    void prepareForReuse() override;
+    void layoutSubviews() override;
+
+private:
+    std::shared_ptr<ImageView> m_imageView;
+    std::string m_itemKey;
+};
