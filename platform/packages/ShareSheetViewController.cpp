@@ -50,7 +50,7 @@ void ShareSheetViewController::loadView()
         tile->setTitle(ShareTargetInfo::of(target).displayName, ControlState::Normal);
         tile->setTitleColor(kNameColor, ControlState::Normal);
         tile->setTitleColor(kNameColor.withAlpha(0.4), ControlState::Highlighted);
-        tile->titleLabel()->setFont(Font::systemFont(14));
+        tile->titleLabel()->setFont(Font::systemFont(13));
         tile->setBackgroundColor(kTileColor);
         tile->setCornerRadius(6);
         tile->setBorderColor(kLineColor);

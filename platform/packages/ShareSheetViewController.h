@@ -15,7 +15,7 @@ class Button;
 class ShareSheetViewController : public ViewController {
 public:
     static constexpr int kColumns = 4;
-    static constexpr double kTileWidth = 80;
+    static constexpr double kTileWidth = 88;
     static constexpr double kTileHeight = 56;
     static constexpr double kCancelRowHeight = 44;
 
