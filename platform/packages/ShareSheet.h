@@ -12,7 +12,6 @@
 #include "platform/packages/SharingClient.h"
 #include "platform/ui/Popover.h"
 
-class PopoverController;
 class ShareSheetViewController;
 class View;
 
@@ -110,7 +109,7 @@ public:
     void cancel();
 
     [[nodiscard]] bool hasEnded() const { return m_ended; }
-    // The popover and its content while the sheet is up.
+    // The popover while the sheet is up, and what it shows.
     [[nodiscard]] std::shared_ptr<PopoverController> popover() const { return m_popover; }
     [[nodiscard]] std::shared_ptr<ShareSheetViewController> sheetViewController() const { return m_viewController; }
 
