@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Font.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Picture.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/ViewController.h"
 
+class Button;
+class CropOverlayView;
 class ImageCropViewController;
 
 // Hears how the crop editor ended. Both calls come on the main thread; the editor does not take
@@ -33,7 +37,9 @@ struct ImageCropAspect {
 // mouse) moves by its inside and resizes by its edges and corners, kept inside the picture and
 // never below kMinimumCropSize. Its navigation bar holds cancel, the aspect menu and done. Meant
 // to be the root of a navigation controller.
-class ImageCropViewController : public ViewController {
+//
+// Without a crop rectangle of its own (or with an empty one) the editor crops the whole picture.
+class ImageCropViewController : public ViewController, public ActionSheetDelegate {
 public:
     static constexpr double kMinimumCropSize = 40; // in points of the shown picture
 
@@ -55,21 +61,45 @@ public:
     [[nodiscard]] const std::vector<ImageCropAspect>& customAspects() const { return m_customAspects; }
     // The whole menu in order: original, the custom entries, then the common ratios.
     [[nodiscard]] std::vector<ImageCropAspect> aspectMenu() const;
-    // Applies the menu entry of `index`, as a tap in the menu does.
+    // Applies the menu entry of `index`, as a tap in the menu does; an index past the menu does
+    // nothing.
     void selectAspect(std::size_t index);
 
-    // The picture cut to the crop rectangle at full resolution (none without a picture).
+    // The picture cut to the crop rectangle at full resolution (none without a picture): the
+    // rectangle is taken in pixels of the picture as displayed and cut from the stored bitmap, so
+    // the result shows the same part under the same orientation tag and scale.
     [[nodiscard]] std::optional<Picture> croppedImage() const;
 
-    // What the bar's buttons do.
+    // What the bar's buttons do. Done without a picture answers as cancel.
     void done();
     void cancel();
+    // Opens the aspect menu beside its bar button (what that button does).
+    void showAspectMenu();
+
+    // The working area and the bar's buttons, once the view is loaded.
+    [[nodiscard]] std::shared_ptr<CropOverlayView> overlayView() const { return m_overlay; }
+    [[nodiscard]] std::shared_ptr<Button> cancelButton() const { return m_cancelButton; }
+    [[nodiscard]] std::shared_ptr<Button> aspectButton() const { return m_aspectButton; }
+    [[nodiscard]] std::shared_ptr<Button> doneButton() const { return m_doneButton; }
+    // The aspect menu while it is up.
+    [[nodiscard]] std::shared_ptr<ActionSheet> aspectSheet() const;
 
     void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void clickedButtonAtIndex(ActionSheet& actionSheet, int buttonIndex) override;
 
 private:
+    [[nodiscard]] std::shared_ptr<Button> makeBarButton(const std::string& title, Font font, std::function<void()> action);
+    void showCropRect();
+
     std::optional<Picture> m_image;
     std::weak_ptr<ImageCropViewControllerDelegate> m_delegate;
     Rect m_cropRect;
     std::vector<ImageCropAspect> m_customAspects;
+
+    std::shared_ptr<CropOverlayView> m_overlay;
+    std::shared_ptr<Button> m_cancelButton;
+    std::shared_ptr<Button> m_aspectButton;
+    std::shared_ptr<Button> m_doneButton;
+    std::weak_ptr<ActionSheet> m_aspectSheet;
 };

@@ -2,14 +2,17 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Json.h"
 #include "platform/graphics/Picture.h"
 #include "platform/packages/SharingClient.h"
 #include "platform/ui/Popover.h"
 
+class ShareSheetViewController;
 class View;
 
 // A picture handed to the sharing client, kept as PNG.
@@ -19,11 +22,14 @@ public:
     static std::shared_ptr<ShareImage> pngImage(const Picture& picture);
     explicit ShareImage(Picture picture);
     [[nodiscard]] const Picture& picture() const { return m_picture; }
-    [[nodiscard]] const std::string& pngBytes() const { return m_png; }
+    // Encoded on first use, once, from any thread: a post is written off the main thread, so the
+    // encoding need not hold up the screen.
+    [[nodiscard]] const std::string& pngBytes() const;
 
 private:
     Picture m_picture;
-    std::string m_png;
+    mutable std::once_flag m_encoded;
+    mutable std::string m_png;
 };
 
 // The sharing client's media type codes.
@@ -63,6 +69,12 @@ enum class ShareState { Begin = 0, Success = 1, Fail = 2, Cancel = 3 };
 
 // A share's error: a numeric code and a description.
 struct ShareError {
+    // The codes this client reports.
+    static constexpr int kNotConnected = 1001;          // the network was never connected
+    static constexpr int kMissingCredentials = 1002;    // a key, secret or id is empty
+    static constexpr int kPlaceholderCredentials = 1003; // a key, secret or id is still a placeholder
+    static constexpr int kOutboxWriteFailed = 1004;     // the post could not be written
+
     int code = 0;
     std::string description;
 };
@@ -77,7 +89,12 @@ using ShareResultHandler = std::function<void(ShareTarget target, ShareState sta
 // the outbox ($XDG_DATA_HOME/tingxi/outbox/<network>/<time>/ with post.json and picture.png, made
 // under a temporary name and renamed); a target whose credentials are missing or placeholders
 // reports Fail with a code and description instead; cancelling reports Cancel.
-class ShareSheet {
+//
+// Each sheet ends once, with the first of: a target chosen, cancel, a tap outside its popover
+// (which cancels), or a newer sheet (which cancels this one). Reports come on the main thread: a
+// chosen target gets Begin at once and Success (with the post's folder as "post" in the status
+// information) or Fail once the post is written, off the main thread; the others come at once.
+class ShareSheet : public std::enable_shared_from_this<ShareSheet> {
 public:
     // `networks` empty: every connected network. Returns the sheet, which stays alive while shown.
     static std::shared_ptr<ShareSheet> showShareActionSheet(std::shared_ptr<ShareContainer> container,
@@ -91,8 +108,24 @@ public:
     void chooseTarget(ShareTarget target);
     void cancel();
 
+    [[nodiscard]] bool hasEnded() const { return m_ended; }
+    // The popover while the sheet is up, and what it shows.
+    [[nodiscard]] std::shared_ptr<PopoverController> popover() const { return m_popover; }
+    [[nodiscard]] std::shared_ptr<ShareSheetViewController> sheetViewController() const { return m_viewController; }
+
+    // The post's fields as post.json holds them (without "network" and "time", which the outbox adds).
+    [[nodiscard]] static Json postFields(const ShareContent& content, ShareTarget target);
+
 private:
+    void present(const std::shared_ptr<ShareContainer>& container);
+    // Takes the sheet off screen and out of reach; hands over the result handler.
+    ShareResultHandler end();
+
     std::vector<ShareTarget> m_targets;
     ShareContent m_content;
     ShareResultHandler m_result;
+    bool m_ended = false;
+    std::shared_ptr<ShareSheetViewController> m_viewController;
+    std::shared_ptr<PopoverController> m_popover;
+    std::shared_ptr<ShareSheet> m_selfWhileShown;
 };
