@@ -146,3 +146,74 @@ QImage BundleArtwork::closeMark(int scale)
     painter.end();
     return image;
 }
+
+QImage BundleArtwork::tryOnBackButton(int scale)
+{
+    QImage image = transparentImage(70 * scale, 40 * scale);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+
+    // A soft pill that reads as a button on the light bar, outlined in the accent colour.
+    painter.setPen(QPen(kAccent, 1.2));
+    painter.setBrush(QColor(17, 121, 247, 22));
+    painter.drawRoundedRect(QRectF(6.5, 7.5, 58, 25), 12.5, 12.5);
+
+    QPen pen(kAccent, 2.4);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath chevron;
+    chevron.moveTo(23, 13.5);
+    chevron.lineTo(16.5, 20);
+    chevron.lineTo(23, 26.5);
+    painter.drawPath(chevron);
+
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(kAccent);
+    painter.drawText(QRectF(26, 7.5, 36, 25), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("返回"));
+    painter.end();
+    return image;
+}
+
+QImage BundleArtwork::shareButton(int scale)
+{
+    QImage image = transparentImage(34 * scale, 40 * scale);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+
+    QPen pen(kAccent, 2.2);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+
+    // The tray: open at the top, where the arrow leaves it.
+    QPainterPath tray;
+    tray.moveTo(13, 17);
+    tray.lineTo(9, 17);
+    tray.quadTo(7, 17, 7, 19);
+    tray.lineTo(7, 31);
+    tray.quadTo(7, 33, 9, 33);
+    tray.lineTo(25, 33);
+    tray.quadTo(27, 33, 27, 31);
+    tray.lineTo(27, 19);
+    tray.quadTo(27, 17, 25, 17);
+    tray.lineTo(21, 17);
+    painter.drawPath(tray);
+
+    // The arrow rising out of it.
+    painter.drawLine(QPointF(17, 25), QPointF(17, 7));
+    QPainterPath head;
+    head.moveTo(12, 12);
+    head.lineTo(17, 7);
+    head.lineTo(22, 12);
+    painter.drawPath(head);
+    painter.end();
+    return image;
+}
