@@ -52,32 +52,47 @@ OpenScreen openScreen()
 
 double seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
-void report(benchmark::State& state, double measured, double reference)
+// Times `measured` as the benchmark's iteration and `reference` right after it in the same
+// iteration; reports the reference's time and the ratio of the two.
+template <typename Measured, typename Reference>
+void timeBesideReference(benchmark::State& state, Measured measured, Reference reference)
 {
+    double measuredTotal = 0;
+    double referenceTotal = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        measured();
+        const auto middle = Clock::now();
+        reference();
+        const auto end = Clock::now();
+        state.SetIterationTime(seconds(middle - start));
+        measuredTotal += seconds(middle - start);
+        referenceTotal += seconds(end - middle);
+    }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["reference_ms"] = 1000 * reference / iterations;
-    state.counters["ratio"] = reference > 0 ? measured / reference : 0;
+    state.counters["reference_ms"] = 1000 * referenceTotal / iterations;
+    state.counters["ratio"] = referenceTotal > 0 ? measuredTotal / referenceTotal : 0;
+}
+
+// A plain render of the whole window at scale 2, the reference of both.
+void renderWindow(Window& window)
+{
+    Picture plain = Renderer::renderWindow(window, 2);
+    benchmark::DoNotOptimize(plain);
 }
 
 void openTryOnScreen(benchmark::State& state)
 {
     openScreen(); // fonts, layout file and pictures warm up outside the timing
-    double measured = 0;
-    double reference = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        OpenScreen open = openScreen();
-        Picture first = Renderer::renderWindow(*open.window, 2);
-        benchmark::DoNotOptimize(first);
-        const auto opened = Clock::now();
-        Picture plain = Renderer::renderWindow(*open.window, 2);
-        benchmark::DoNotOptimize(plain);
-        const auto end = Clock::now();
-        state.SetIterationTime(seconds(opened - start));
-        measured += seconds(opened - start);
-        reference += seconds(end - opened);
-    }
-    report(state, measured, reference);
+    OpenScreen open;
+    timeBesideReference(
+        state,
+        [&] {
+            open = openScreen(); // the previous screen is released here too, as a real re-open would
+            Picture first = Renderer::renderWindow(*open.window, 2);
+            benchmark::DoNotOptimize(first);
+        },
+        [&] { renderWindow(*open.window); });
     // The strips' page requests fail against the closed port; their answers are dropped here.
     RunLoop::main().reset();
 }
@@ -95,25 +110,17 @@ void shareScreenshot(benchmark::State& state)
     open.screen->tryImgView()->setPicture(*photo);
     open.screen->showDetail("198.00", "TX-QK-001", "1001", "a,b");
     RunLoop::main().advance(1);
-    Renderer::renderWindow(*open.window, 2);
-    double measured = 0;
-    double reference = 0;
+    renderWindow(*open.window);
     std::size_t bytes = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        const auto area = PhotoAreaSnapshot::take(*open.screen->view(), 2);
-        const std::string png = area ? area->encodePNG() : std::string();
-        benchmark::DoNotOptimize(png.data());
-        bytes = png.size();
-        const auto shot = Clock::now();
-        Picture plain = Renderer::renderWindow(*open.window, 2);
-        benchmark::DoNotOptimize(plain);
-        const auto end = Clock::now();
-        state.SetIterationTime(seconds(shot - start));
-        measured += seconds(shot - start);
-        reference += seconds(end - shot);
-    }
-    report(state, measured, reference);
+    timeBesideReference(
+        state,
+        [&] {
+            const auto area = PhotoAreaSnapshot::take(*open.screen->view(), 2);
+            const std::string png = area ? area->encodePNG() : std::string();
+            benchmark::DoNotOptimize(png.data());
+            bytes = png.size();
+        },
+        [&] { renderWindow(*open.window); });
     state.counters["png_kb"] = static_cast<double>(bytes) / 1024;
     RunLoop::main().reset();
 }
