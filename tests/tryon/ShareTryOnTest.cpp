@@ -155,21 +155,25 @@ TEST_F(ShareTryOnTest, ThePictureIsThePhotoAreaAt1536By1344WithTheBanner)
     EXPECT_GT(band.b, 190);
 }
 
-TEST_F(ShareTryOnTest, CancellingLogsNothingAndAFailedPostLogsItsCodeAndDescription)
+TEST_F(ShareTryOnTest, AFailedPostLogsItsCodeAndDescriptionAndCancellingLogsNothing)
 {
     share();
     auto sheet = screen->shareSheet();
     ASSERT_TRUE(sheet);
-    testing::internal::CaptureStderr();
-    sheet->cancel();
-    EXPECT_EQ(testing::internal::GetCapturedStderr().find("分享"), std::string::npos);
-
     // The settings' sharing credentials are placeholders, so every post fails.
     testing::internal::CaptureStderr();
     sheet->chooseTarget(ShareTarget::SinaWeibo);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("分享失败,错误码:"), std::string::npos) << log;
     EXPECT_NE(log.find(",错误描述:"), std::string::npos) << log;
+
+    // Every tap makes a new sheet.
+    share();
+    ASSERT_TRUE(screen->shareSheet());
+    EXPECT_NE(screen->shareSheet(), sheet);
+    testing::internal::CaptureStderr();
+    screen->shareSheet()->cancel();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("分享"), std::string::npos);
 }
 
 TEST_F(TryOnScreenTest, AtScaleOneOnlyThePartOfTheCutThatExistsIsKept)

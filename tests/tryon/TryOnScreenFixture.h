@@ -18,6 +18,7 @@
 #include "platform/packages/ImageCropViewController.h"
 #include "platform/packages/ImageDownloader.h"
 #include "platform/packages/OperationQueue.h"
+#include "platform/packages/ShareSheet.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -70,6 +71,8 @@ protected:
             sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
         for (const auto& alert : alerts())
             alert->close();
+        if (auto sheet = screen->shareSheet())
+            sheet->cancel();
         if (screen->popover())
             screen->popover()->dismissPopoverAnimated(false);
         navigation->dismissViewController(false);
