@@ -19,6 +19,34 @@ QImage transparentImage(int width, int height)
     return image;
 }
 
+// A line with rounded ends and corners, the look of every drawn mark.
+QPen roundStroke(const QColor& colour, double width)
+{
+    QPen pen(colour, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// A back mark: a chevron through `top`, `tip` and `bottom`, then "返回" in `textRect`.
+void drawBackMark(QPainter& painter, const QColor& colour, double strokeWidth, QPointF top, QPointF tip,
+    QPointF bottom, int pixelSize, const QRectF& textRect)
+{
+    painter.setPen(roundStroke(colour, strokeWidth));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath chevron;
+    chevron.moveTo(top);
+    chevron.lineTo(tip);
+    chevron.lineTo(bottom);
+    painter.drawPath(chevron);
+
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("返回"));
+}
+
 } // namespace
 
 QImage BundleArtwork::icon(int pixels)
@@ -107,22 +135,7 @@ QImage BundleArtwork::backButton(int scale, bool pressed)
         colour.setAlpha(110);
     }
 
-    QPen pen(colour, 2.6);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    QPainterPath chevron;
-    chevron.moveTo(21, 11);
-    chevron.lineTo(12, 20);
-    chevron.lineTo(21, 29);
-    painter.drawPath(chevron);
-
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPixelSize(17);
-    painter.setFont(font);
-    painter.setPen(colour);
-    painter.drawText(QRectF(25, 0, 45, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("返回"));
+    drawBackMark(painter, colour, 2.6, { 21, 11 }, { 12, 20 }, { 21, 29 }, 17, QRectF(25, 0, 45, 40));
     painter.end();
     return image;
 }
@@ -143,6 +156,59 @@ QImage BundleArtwork::closeMark(int scale)
     painter.setPen(cross);
     painter.drawLine(QLineF(5.2, 5.2, 10.8, 10.8));
     painter.drawLine(QLineF(10.8, 5.2, 5.2, 10.8));
+    painter.end();
+    return image;
+}
+
+QImage BundleArtwork::tryOnBackButton(int scale)
+{
+    QImage image = transparentImage(70 * scale, 40 * scale);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+
+    // A soft pill that reads as a button on the light bar, outlined in the accent colour.
+    painter.setPen(QPen(kAccent, 1.2));
+    painter.setBrush(QColor(17, 121, 247, 22));
+    painter.drawRoundedRect(QRectF(6.5, 7.5, 58, 25), 12.5, 12.5);
+
+    drawBackMark(painter, kAccent, 2.4, { 23, 13.5 }, { 16.5, 20 }, { 23, 26.5 }, 14, QRectF(26, 7.5, 36, 25));
+    painter.end();
+    return image;
+}
+
+QImage BundleArtwork::shareButton(int scale)
+{
+    QImage image = transparentImage(34 * scale, 40 * scale);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+
+    painter.setPen(roundStroke(kAccent, 2.2));
+    painter.setBrush(Qt::NoBrush);
+
+    // The tray: open at the top, where the arrow leaves it.
+    QPainterPath tray;
+    tray.moveTo(13, 17);
+    tray.lineTo(9, 17);
+    tray.quadTo(7, 17, 7, 19);
+    tray.lineTo(7, 31);
+    tray.quadTo(7, 33, 9, 33);
+    tray.lineTo(25, 33);
+    tray.quadTo(27, 33, 27, 31);
+    tray.lineTo(27, 19);
+    tray.quadTo(27, 17, 25, 17);
+    tray.lineTo(21, 17);
+    painter.drawPath(tray);
+
+    // The arrow rising out of it.
+    painter.drawLine(QPointF(17, 25), QPointF(17, 7));
+    QPainterPath head;
+    head.moveTo(12, 12);
+    head.lineTo(17, 7);
+    head.lineTo(22, 12);
+    painter.drawPath(head);
     painter.end();
     return image;
 }

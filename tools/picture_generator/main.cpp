@@ -38,6 +38,10 @@ void writeBundle(const std::filesystem::path& folder, Totals& totals)
         { "backbt@2x.png", BundleArtwork::backButton(2, false) },
         { "backbt_down.png", BundleArtwork::backButton(1, true) },
         { "backbt_down@2x.png", BundleArtwork::backButton(2, true) },
+        { "bt_back_up.png", BundleArtwork::tryOnBackButton(1) },
+        { "bt_back_up@2x.png", BundleArtwork::tryOnBackButton(2) },
+        { "bt_share_up.png", BundleArtwork::shareButton(1) },
+        { "bt_share_up@2x.png", BundleArtwork::shareButton(2) },
         { "yuanCha.png", BundleArtwork::closeMark(1) },
         { "yuanCha@2x.png", BundleArtwork::closeMark(2) },
     };
