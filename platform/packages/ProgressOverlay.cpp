@@ -182,7 +182,7 @@ void ProgressOverlay::hide(bool animated)
         finishHiding();
         return;
     }
-    auto self = std::static_pointer_cast<ProgressOverlay>(shared_from_this());
+    auto self = sharedFromThis<ProgressOverlay>();
     View::animate(
         kFadeDuration, [this] { setAlpha(0); },
         [self, generation](bool) {
@@ -206,7 +206,7 @@ void ProgressOverlay::finishHiding()
 void ProgressOverlay::showWhileExecuting(std::function<void()> task, bool animated)
 {
     show(animated);
-    auto self = std::static_pointer_cast<ProgressOverlay>(shared_from_this());
+    auto self = sharedFromThis<ProgressOverlay>();
     Dispatch::toGlobal([self, task = std::move(task), animated]() mutable {
         // An escaping exception must not end the pool's thread; the overlay hides all the same.
         try {
