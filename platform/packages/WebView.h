@@ -8,6 +8,7 @@
 
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLRequest.h"
+#include "platform/packages/WebEngineErrors.h"
 #include "platform/packages/WebViewDelegate.h"
 #include "platform/ui/View.h"
 
@@ -100,8 +101,7 @@ private:
     void startSettling();
     // Whether some web view has work in flight, which keeps the engine's events turning.
     [[nodiscard]] static bool anyEngineActive();
-    // While no Qt event loop runs (tests, a screenshot run), the engine's events are turned from
-    // the main run loop for as long as some web view has work in flight.
+    // Has WebEnginePump turn the engine's events for as long as anyEngineActive() holds.
     static void schedulePump();
     void fitPageWidth();
     // Reports to the delegate from the main run loop, unless the view is gone by then.

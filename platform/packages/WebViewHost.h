@@ -8,9 +8,9 @@ class Window;
 // scrolling itself; the others are taken off (the renderer then draws their latest picture).
 class WebViewHost {
 public:
-    // `hostWidget` shows `window`, one window point per widget unit. Call it whenever the window
-    // was drawn.
-    static void place(QWidget* hostWidget, Window& window);
-    // Takes every engine widget out of `hostWidget`; call it before the host widget goes away.
-    static void release(QWidget* hostWidget);
+    // `host` is the widget that shows `window`, one window point per widget unit. Call it
+    // whenever the window was drawn.
+    static void place(QWidget* host, Window& window);
+    // Takes every engine widget out of `host`; call it before the host widget goes away.
+    static void release(QWidget* host);
 };
