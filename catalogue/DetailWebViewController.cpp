@@ -46,7 +46,7 @@ void DetailWebViewController::viewDidLoad()
     // nothing, so no overlay comes up for it.
     const URLRequest request(pageURL());
     view()->addSubview(m_detailWeb);
-    auto self = std::static_pointer_cast<DetailWebViewController>(shared_from_this());
+    auto self = sharedFromThis<DetailWebViewController>();
     m_detailWeb->setDelegate(std::weak_ptr<WebViewDelegate>(self));
     m_detailWeb->loadRequest(request);
 }
@@ -54,7 +54,7 @@ void DetailWebViewController::viewDidLoad()
 void DetailWebViewController::goToBack()
 {
     std::weak_ptr<DetailWebViewController> weak
-        = std::static_pointer_cast<DetailWebViewController>(shared_from_this());
+        = sharedFromThis<DetailWebViewController>();
     BackButtonBuilder::install(*this, [weak] {
         if (auto self = weak.lock())
             self->popview();
@@ -68,7 +68,7 @@ void DetailWebViewController::popview()
 
 void DetailWebViewController::webViewDidStartLoad(WebView&)
 {
-    auto self = std::static_pointer_cast<DetailWebViewController>(shared_from_this());
+    auto self = sharedFromThis<DetailWebViewController>();
     KQUtil::addProgressHUBInView(view(), std::nullopt, std::weak_ptr<ProgressOverlayDelegate>(self));
 }
 

@@ -86,7 +86,7 @@ void GlassTableViewController::addHeader()
 {
     // The controls refer to the grid without keeping it alive.
     std::weak_ptr<GlassTableViewController> weakSelf
-        = std::static_pointer_cast<GlassTableViewController>(shared_from_this());
+        = sharedFromThis<GlassTableViewController>();
     m_header = RefreshHeader::attach(collectionView(), [weakSelf] {
         if (auto self = weakSelf.lock())
             self->headerRefresh();
@@ -98,7 +98,7 @@ void GlassTableViewController::addHeader()
 void GlassTableViewController::addFooter()
 {
     std::weak_ptr<GlassTableViewController> weakSelf
-        = std::static_pointer_cast<GlassTableViewController>(shared_from_this());
+        = sharedFromThis<GlassTableViewController>();
     m_footer = RefreshFooter::attach(collectionView(), [weakSelf] {
         if (auto self = weakSelf.lock())
             self->footerLoadMore();
@@ -131,7 +131,7 @@ void GlassTableViewController::initRequest()
     if (!client)
         return;
     // The request's callbacks keep the grid alive until they have run.
-    auto self = std::static_pointer_cast<GlassTableViewController>(shared_from_this());
+    auto self = sharedFromThis<GlassTableViewController>();
     client->getGlassListWithPageNum(
         m_pageIndex, m_titStr, [self](const Json& reply) { self->pageArrived(reply); },
         [self] { self->toast("网络异常"); });

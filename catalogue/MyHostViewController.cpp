@@ -22,7 +22,7 @@ std::shared_ptr<MyHostViewController> MyHostViewController::create()
 
 void MyHostViewController::viewDidLoad()
 {
-    auto self = std::static_pointer_cast<MyHostViewController>(shared_from_this());
+    auto self = sharedFromThis<MyHostViewController>();
     setDataSource(std::weak_ptr<TabPagerDataSource>(self));
     setDelegate(std::weak_ptr<TabPagerDelegate>(self));
     TabPagerViewController::viewDidLoad();

@@ -30,7 +30,7 @@ void StarsTableViewController::viewDidLoad()
 
 void StarsTableViewController::loadData()
 {
-    auto self = std::static_pointer_cast<StarsTableViewController>(shared_from_this());
+    auto self = sharedFromThis<StarsTableViewController>();
     KQUtil::addProgressHUBInView(view(), std::nullopt, std::weak_ptr<ProgressOverlayDelegate>(self));
 
     // Both callbacks keep the list alive until they have run.
@@ -73,7 +73,7 @@ void StarsTableViewController::takeReply(const Json& reply)
 void StarsTableViewController::goToBack()
 {
     std::weak_ptr<StarsTableViewController> weak
-        = std::static_pointer_cast<StarsTableViewController>(shared_from_this());
+        = sharedFromThis<StarsTableViewController>();
     BackButtonBuilder::install(*this, [weak] {
         if (auto self = weak.lock())
             self->popview();

@@ -45,7 +45,7 @@ std::shared_ptr<WaterFlowViewController> WaterFlowViewController::create()
 
 std::shared_ptr<WaterFlowViewController> WaterFlowViewController::self()
 {
-    return std::static_pointer_cast<WaterFlowViewController>(shared_from_this());
+    return sharedFromThis<WaterFlowViewController>();
 }
 
 void WaterFlowViewController::viewDidLoad()

@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include <QApplication>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/packages/WebView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
@@ -49,9 +51,8 @@ int DesktopShell::run(int argc, char** argv, std::shared_ptr<ApplicationDelegate
     if (!std::getenv("LANG"))
         setenv("LANG", "C.UTF-8", 1);
 
-    // Web views' browser engine shares its GL context; this must precede the application object.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication qtApplication(argc, argv);
+    // Made the way web views' browser engine needs it; it outlives every view (see the end).
+    const std::unique_ptr<QApplication> qtApplication = WebView::makeApplication(argc, argv);
     RunLoop::main().adoptCurrentThread();
 
     Application& application = Application::shared();
@@ -69,7 +70,7 @@ int DesktopShell::run(int argc, char** argv, std::shared_ptr<ApplicationDelegate
         widget.setWindowTitle(QString::fromUtf8("汀溪眼镜"));
         widget.show();
         widget.pump();
-        status = qtApplication.exec();
+        status = qtApplication->exec();
     }
     // The views (web pages among them) must go while Qt still stands, not at exit.
     RunLoop::main().reset();

@@ -41,7 +41,7 @@ void TopWarningView::buildChildren()
 
     m_delet = Button::create();
     m_delet->setBackgroundColor(Color::clear());
-    std::weak_ptr<TopWarningView> weakSelf = std::static_pointer_cast<TopWarningView>(shared_from_this());
+    std::weak_ptr<TopWarningView> weakSelf = weakFromThis<TopWarningView>();
     m_delet->addTarget(
         [weakSelf](Control&) {
             if (auto self = weakSelf.lock())
@@ -92,7 +92,7 @@ void TopWarningView::willMoveToSuperview(const std::shared_ptr<View>& newSupervi
     start.origin.x -= start.size.width;
     setFrame(start);
     const Rect rest = Rect::make(0, start.origin.y, start.size.width, start.size.height);
-    std::weak_ptr<TopWarningView> weakSelf = std::static_pointer_cast<TopWarningView>(shared_from_this());
+    std::weak_ptr<TopWarningView> weakSelf = weakFromThis<TopWarningView>();
     View::animate(kSlideDuration, [this, rest] { setFrame(rest); },
         [weakSelf, newSuperview = std::weak_ptr<View>(newSuperview)](bool) {
             if (auto self = weakSelf.lock())
@@ -104,7 +104,7 @@ void TopWarningView::removeFromSuperview()
 {
     Rect target = frame();
     target.origin.x -= target.size.width;
-    auto self = std::static_pointer_cast<TopWarningView>(shared_from_this());
+    auto self = sharedFromThis<TopWarningView>();
     const std::uint64_t arrival = m_arrivals;
     View::animate(
         kSlideDuration,

@@ -82,7 +82,7 @@ void CustomAlertView::buildDialog()
     m_dialogView->addSubview(line);
 
     const double buttonWidth = size.width / static_cast<double>(m_buttonTitles.size());
-    std::weak_ptr<CustomAlertView> weakSelf = std::static_pointer_cast<CustomAlertView>(shared_from_this());
+    std::weak_ptr<CustomAlertView> weakSelf = weakFromThis<CustomAlertView>();
     for (std::size_t index = 0; index < m_buttonTitles.size(); ++index) {
         const double x = buttonWidth * static_cast<double>(index);
         auto button = Button::create(Rect::make(x, content.height + kLineWidth, buttonWidth, kButtonHeight - kLineWidth));
@@ -110,7 +110,7 @@ void CustomAlertView::buildDialog()
 void CustomAlertView::buttonPressed(int index)
 {
     // The handler may close the alert, which then leaves the window; keep it alive meanwhile.
-    auto self = std::static_pointer_cast<CustomAlertView>(shared_from_this());
+    auto self = sharedFromThis<CustomAlertView>();
     if (m_onButtonTouchUpInside)
         m_onButtonTouchUpInside(*self, index);
 }

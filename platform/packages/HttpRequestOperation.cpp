@@ -38,7 +38,7 @@ void HttpRequestOperation::cancel()
 void HttpRequestOperation::main()
 {
     // The operation keeps itself alive until its completion has run.
-    auto self = std::static_pointer_cast<HttpRequestOperation>(shared_from_this());
+    auto self = sharedFromThis<HttpRequestOperation>();
 
     std::optional<URLError> early;
     if (isCancelled())

@@ -231,25 +231,23 @@ void ImageDownloader::setImage(const std::shared_ptr<ImageView>& imageView, cons
 
     imageView->setPicture(std::move(placeholder));
     const std::optional<URL> url = URL::fromString(urlText);
-    if (url) {
-        if (auto picture = m_cache->memoryPicture(url->absoluteString())) {
-            imageView->setPicture(picture);
-            if (completion)
-                Dispatch::toMain([picture = *picture, completion = std::move(completion)] {
-                    completion(picture, std::nullopt, ImageCacheKind::Memory, true);
-                });
-            return;
-        }
-    } else if (!completion) {
+    // A picture in memory shows at once. Its completion still comes later, through a binding like
+    // any other, so that rebinding or cancelling the view before then stops it.
+    const std::optional<Picture> inMemory = url ? m_cache->memoryPicture(url->absoluteString()) : std::nullopt;
+    if (inMemory)
+        imageView->setPicture(inMemory);
+    if (!completion && (inMemory || !url))
         return;
-    }
 
     const ImageView* raw = imageView.get();
     const std::uint64_t generation = ++m_generation;
     std::weak_ptr<ImageView> weakView = imageView;
+    std::weak_ptr<bool> alive = m_alive;
     auto token = downloadImage(url, options, {},
-        [this, raw, generation, weakView, completion = std::move(completion)](std::optional<Picture> picture,
+        [this, alive, raw, generation, weakView, completion = std::move(completion)](std::optional<Picture> picture,
             std::optional<URLError> error, ImageCacheKind kind, bool finished) {
+            if (!alive.lock())
+                return;
             auto binding = m_bindings.find(raw);
             if (binding == m_bindings.end() || binding->second.generation != generation)
                 return; // superseded: another address was given to this view since

@@ -3,12 +3,14 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/foundation/SharedFromThis.h"
+
 class OperationQueue;
 
 // A unit of work that an OperationQueue starts. Operations here are asynchronous: main() begins the
 // work and the subclass calls finish() when it is done (from any thread). An operation runs at most
 // once; a cancelled one still starts, so that it can report its cancellation, and then finishes.
-class Operation : public std::enable_shared_from_this<Operation> {
+class Operation : public SharedFromThis<Operation> {
 public:
     virtual ~Operation() = default;
     Operation(const Operation&) = delete;

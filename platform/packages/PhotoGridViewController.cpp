@@ -124,7 +124,7 @@ void PhotoGridViewController::loadView()
     if (!isViewLoaded())
         setView(View::create(Screen::mainScreen().bounds()));
     auto root = view();
-    auto self = std::static_pointer_cast<PhotoGridViewController>(shared_from_this());
+    auto self = sharedFromThis<PhotoGridViewController>();
 
     m_tableView = TableView::create(root->bounds());
     m_tableView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);

@@ -180,7 +180,7 @@ void ProgressOverlay::hide(bool animated)
         finishHiding();
         return;
     }
-    auto self = std::static_pointer_cast<ProgressOverlay>(shared_from_this());
+    auto self = sharedFromThis<ProgressOverlay>();
     View::animate(
         kFadeDuration, [this] { setAlpha(0); },
         [self, generation](bool) {
@@ -204,7 +204,7 @@ void ProgressOverlay::finishHiding()
 void ProgressOverlay::showWhileExecuting(std::function<void()> task, bool animated)
 {
     show(animated);
-    auto self = std::static_pointer_cast<ProgressOverlay>(shared_from_this());
+    auto self = sharedFromThis<ProgressOverlay>();
     Dispatch::toGlobal([self, task = std::move(task), animated]() mutable {
         // The overlay hides whether the task returns or throws (the pool logs what it threw). It
         // only changes hands here: its last reference is dropped on the main thread.

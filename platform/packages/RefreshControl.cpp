@@ -40,8 +40,7 @@ void RefreshControl::install(const std::shared_ptr<ScrollView>& scrollView)
         return;
     m_scrollView = scrollView;
     scrollView->addSubview(shared_from_this());
-    scrollView->addScrollObserver(std::weak_ptr<ScrollViewDelegate>(
-        std::static_pointer_cast<RefreshControl>(shared_from_this())));
+    scrollView->addScrollObserver(std::weak_ptr<ScrollViewDelegate>(sharedFromThis<RefreshControl>()));
     place();
 }
 
@@ -88,7 +87,7 @@ void RefreshControl::startWorking(bool fromCode)
     m_beginPending = false;
     if (m_state == RefreshState::Refreshing)
         return;
-    auto self = std::static_pointer_cast<RefreshControl>(shared_from_this());
+    auto self = sharedFromThis<RefreshControl>();
     setState(RefreshState::Refreshing);
     if (auto scrollView = m_scrollView.lock()) {
         place();
@@ -114,7 +113,7 @@ void RefreshControl::endRefreshing()
     m_beginPending = false;
     if (m_state != RefreshState::Refreshing || m_endTimer)
         return;
-    std::weak_ptr<RefreshControl> weak = std::static_pointer_cast<RefreshControl>(shared_from_this());
+    std::weak_ptr<RefreshControl> weak = weakFromThis<RefreshControl>();
     m_endTimer = Timer::scheduled(kEndDelay, false, [weak](Timer&) {
         if (auto self = weak.lock())
             self->finishEnding();
@@ -169,7 +168,7 @@ void RefreshControl::drawContent(Canvas& canvas)
     if (m_beginPending) {
         // First drawn: start on the main loop, outside the drawing.
         m_beginPending = false;
-        std::weak_ptr<RefreshControl> weak = std::static_pointer_cast<RefreshControl>(shared_from_this());
+        std::weak_ptr<RefreshControl> weak = weakFromThis<RefreshControl>();
         Dispatch::toMain([weak] {
             if (auto self = weak.lock())
                 self->startWorking(true);

@@ -35,9 +35,9 @@ std::shared_ptr<TabPagerViewController> TabPagerViewController::create()
 void TabPagerViewController::loadView()
 {
     auto root = std::make_shared<PagerRootView>(Screen::mainScreen().bounds());
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    std::weak_ptr<TabPagerViewController> weak = weakFromThis<TabPagerViewController>();
     root->onLayout = [weak] {
-        if (auto self = std::static_pointer_cast<TabPagerViewController>(weak.lock()))
+        if (auto self = weak.lock())
             self->layoutParts();
     };
     setView(root);
@@ -56,7 +56,7 @@ void TabPagerViewController::viewDidLoad()
     m_pagesView->setPagingEnabled(true);
     m_pagesView->setShowsHorizontalScrollIndicator(false);
     m_pagesView->setShowsVerticalScrollIndicator(false);
-    m_pagesView->setDelegate(std::static_pointer_cast<TabPagerViewController>(shared_from_this()));
+    m_pagesView->setDelegate(sharedFromThis<TabPagerViewController>());
     root->addSubview(m_pagesView);
     root->addSubview(m_tabsView);
     reloadData();
@@ -106,7 +106,7 @@ void TabPagerViewController::reloadData()
     m_pagesView->setBackgroundColor(color(TabPagerComponent::Content, defaultContentColor()));
 
     m_tabs.resize(static_cast<std::size_t>(count));
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    std::weak_ptr<TabPagerViewController> weak = weakFromThis<TabPagerViewController>();
     for (int i = 0; i < count; ++i) {
         auto& tab = m_tabs[static_cast<std::size_t>(i)];
         tab.box = View::create();
@@ -115,7 +115,7 @@ void TabPagerViewController::reloadData()
         if (tab.view)
             tab.box->addSubview(tab.view);
         tab.box->addGestureRecognizer(TapGestureRecognizer::create([weak, i](TapGestureRecognizer&) {
-            if (auto self = std::static_pointer_cast<TabPagerViewController>(weak.lock()))
+            if (auto self = weak.lock())
                 self->tabTapped(i);
         }));
         m_tabsView->addSubview(tab.box);

@@ -38,7 +38,7 @@ std::shared_ptr<Toast> Toast::show(const std::shared_ptr<View>& view, std::strin
 void Toast::scheduleEnd()
 {
     // The timers hold the toast until its time is over, whatever happens to the view it is in.
-    auto self = std::static_pointer_cast<Toast>(shared_from_this());
+    auto self = sharedFromThis<Toast>();
     const double fadeStart = std::max(0.0, m_duration - kFadeDuration);
     const double fade = m_duration - fadeStart;
     Timer::scheduled(fadeStart, false, [self, fade](Timer&) {

@@ -8,16 +8,13 @@
 #include <vector>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QImage>
 #include <QJsonDocument>
-#include <QThread>
 #include <QTimer>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
-#include <QCoreApplication>
 #include <QWebEngineView>
 
 #include "platform/foundation/Json.h"
@@ -25,12 +22,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
+#include "platform/packages/WebEngineErrors.h"
+#include "platform/packages/WebEnginePump.h"
 #include "platform/ui/LayoutLoader.h"
 
 namespace {
 
-// How long one pass of the engine's events may wait for more while nothing else drives them.
-constexpr int kPumpMilliseconds = 5;
 // Pictures of the page are taken this often while it loads or settles.
 constexpr int kSnapshotMilliseconds = 100;
 // After a load, a scroll or a zoom the page keeps painting for a while; pictures follow it.
@@ -38,28 +35,6 @@ constexpr double kSettleSeconds = 1.0;
 // The engine's zoom range.
 constexpr double kMinimumZoom = 0.25;
 constexpr double kMaximumZoom = 5.0;
-
-// The engine's network error numbers that matter here.
-constexpr int kEngineAborted = -3;
-constexpr int kEngineTimedOut = -7;
-constexpr int kEngineConnectionClosed = -100;
-constexpr int kEngineConnectionReset = -101;
-constexpr int kEngineConnectionRefused = -102;
-constexpr int kEngineConnectionFailed = -104;
-constexpr int kEngineNameNotResolved = -105;
-constexpr int kEngineInternetDisconnected = -106;
-constexpr int kEngineAddressUnreachable = -109;
-constexpr int kEngineConnectionTimedOut = -118;
-constexpr int kEngineNameResolutionFailed = -137;
-constexpr int kEngineEmptyResponse = -324;
-
-// URLError codes follow the URL session's (libcurl's numbers).
-constexpr int kCouldNotResolveHost = 6;
-constexpr int kCouldNotConnect = 7;
-constexpr int kTimedOut = 28;
-constexpr int kSslError = 35;
-constexpr int kGotNothing = 52;
-constexpr int kReceiveError = 56;
 
 double steadySeconds()
 {
@@ -69,33 +44,8 @@ double steadySeconds()
 
 URLError errorFromEngine(const QWebEngineLoadingInfo& info)
 {
-    const std::string engineText = info.errorString().toStdString();
-    auto error = [&](int code, const char* text) {
-        return URLError { code, engineText.empty() ? std::string(text) : std::string(text) + " (" + engineText + ")" };
-    };
-    switch (info.errorCode()) {
-    case kEngineNameNotResolved:
-    case kEngineNameResolutionFailed:
-        return error(kCouldNotResolveHost, "Could not resolve host name");
-    case kEngineConnectionRefused:
-    case kEngineConnectionFailed:
-    case kEngineAddressUnreachable:
-    case kEngineInternetDisconnected:
-        return error(kCouldNotConnect, "Could not connect to server");
-    case kEngineTimedOut:
-    case kEngineConnectionTimedOut:
-        return error(kTimedOut, "Timeout was reached");
-    case kEngineEmptyResponse:
-        return error(kGotNothing, "Server returned nothing");
-    case kEngineConnectionClosed:
-    case kEngineConnectionReset:
-        return error(kReceiveError, "Failure when receiving data from the peer");
-    default:
-        break;
-    }
-    if (info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain)
-        return error(kSslError, "SSL connect error");
-    return error(kReceiveError, "The page could not be loaded");
+    return WebEngineErrors::fromEngine(info.errorCode(),
+        info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain, info.errorString().toStdString());
 }
 
 // A script result in its script text form.
@@ -190,29 +140,14 @@ bool WebView::isEngineActive() const
     return m_impl && m_impl->isActive();
 }
 
+bool WebView::anyEngineActive()
+{
+    return std::any_of(liveViews().begin(), liveViews().end(), [](WebView* view) { return view->isEngineActive(); });
+}
+
 void WebView::schedulePump()
 {
-    // The queued pass holds the token; a pass that ran, or that a reset of the loop dropped,
-    // lets the next one be queued.
-    static std::weak_ptr<int> queued;
-    if (!queued.expired() || !QCoreApplication::instance())
-        return;
-    auto token = std::make_shared<int>(0);
-    queued = token;
-    RunLoop::main().post([token]() mutable {
-        token.reset();
-        const auto anyActive = [] {
-            return std::any_of(liveViews().begin(), liveViews().end(), [](WebView* view) { return view->isEngineActive(); });
-        };
-        // Inside Qt's own loop (the desktop shell) the engine runs by itself.
-        if (QThread::currentThread()->loopLevel() > 0 || !anyActive())
-            return;
-        QEventLoop loop;
-        QTimer::singleShot(kPumpMilliseconds, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (anyActive())
-            schedulePump();
-    });
+    WebEnginePump::schedule(&WebView::anyEngineActive);
 }
 
 WebView::WebView(Rect frame)
@@ -248,28 +183,12 @@ const std::vector<WebView*>& WebView::liveWebViews()
     return liveViews();
 }
 
-bool WebView::prepareRuntime()
+std::unique_ptr<QApplication> WebView::makeApplication(int& argc, char** argv)
 {
-    if (!QCoreApplication::instance()) {
-        // The engine shares its GL context with the widgets; this must be set before the
-        // application object exists.
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        // Never destroyed: the engine's clean-up runs in its destructor, which at exit would come
-        // after Qt's own statics are gone.
-        static int argc = 1;
-        static char name[] = "tingxi";
-        static char* argv[] = { name, nullptr };
-        static QApplication* application = std::make_unique<QApplication>(argc, argv).release();
-        (void)application;
-    }
-    const bool available = runtimeAvailable();
-    static bool reported = false;
-    if (!available && !reported) {
-        reported = true;
-        Log::write("WebView: the application object was made without widgets before prepareRuntime(); "
-                   "web views cannot load in this process");
-    }
-    return available;
+    // The engine shares its GL context with the widgets; this must be set before the application
+    // object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 bool WebView::runtimeAvailable()
@@ -292,8 +211,15 @@ bool WebView::ensureEngine()
     if (m_impl)
         return m_impl->widget != nullptr;
     m_impl = std::make_unique<Impl>();
-    if (!prepareRuntime())
+    if (!runtimeAvailable()) {
+        static bool reported = false;
+        if (!reported) {
+            reported = true;
+            Log::write("WebView: no widgets application object made by WebView::makeApplication(); "
+                       "web views cannot load in this process");
+        }
         return false;
+    }
 
     Impl& impl = *m_impl;
     impl.widget = std::make_unique<QWebEngineView>();
@@ -318,7 +244,7 @@ bool WebView::ensureEngine()
             return;
         m_impl->loading = false;
         m_impl->widget->page()->triggerAction(QWebEnginePage::Stop);
-        reportFailure(URLError { kTimedOut, "Timeout was reached" });
+        reportFailure(WebEngineErrors::timedOut());
     });
 
     QWebEnginePage* page = widget->page();
@@ -339,7 +265,7 @@ bool WebView::ensureEngine()
             // Stops come from stopLoading() or a newer load, which report for themselves.
             return;
         case QWebEngineLoadingInfo::LoadFailedStatus:
-            if (info.errorCode() == kEngineAborted)
+            if (WebEngineErrors::isAbort(info.errorCode()))
                 return;
             break;
         }
@@ -378,9 +304,9 @@ void WebView::startSettling()
 
 void WebView::post(std::function<void(WebView&, WebViewDelegate&)> report)
 {
-    std::weak_ptr<View> weakSelf = weak_from_this();
+    std::weak_ptr<WebView> weakSelf = weakFromThis<WebView>();
     RunLoop::main().post([weakSelf, report = std::move(report)] {
-        auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self)
             return;
         if (auto delegate = self->m_delegate.lock())
@@ -408,13 +334,13 @@ void WebView::reportFailure(URLError error)
 bool WebView::beginLoad(const std::optional<URL>& url)
 {
     if (!ensureEngine()) {
-        reportFailure(URLError { kEngineUnavailable, "The web engine is not available in this process" });
+        reportFailure(WebEngineErrors::engineUnavailable());
         return false;
     }
     Impl& impl = *m_impl;
     if (impl.loading) {
         impl.loading = false;
-        reportFailure(URLError { URLError::kCancelled, "The load was cancelled" });
+        reportFailure(WebEngineErrors::cancelled());
     }
     impl.url = url;
     impl.loading = true;
@@ -460,7 +386,7 @@ void WebView::stopLoading()
     m_impl->loading = false;
     m_impl->timeoutTimer.stop();
     m_impl->widget->page()->triggerAction(QWebEnginePage::Stop);
-    reportFailure(URLError { URLError::kCancelled, "The load was cancelled" });
+    reportFailure(WebEngineErrors::cancelled());
 }
 
 void WebView::reload()
@@ -551,7 +477,7 @@ void WebView::evaluateScript(const std::string& script, std::function<void(std::
     }
     ++m_impl->pendingScripts;
     schedulePump();
-    std::weak_ptr<View> weakSelf = weak_from_this();
+    std::weak_ptr<WebView> weakSelf = weakFromThis<WebView>();
     m_impl->widget->page()->runJavaScript(QString::fromStdString(script), 0,
         [this, weakSelf, completion = std::move(completion), guard = std::weak_ptr<int>(m_impl->alive)](
             const QVariant& result) {
@@ -618,7 +544,7 @@ void WebView::layoutSubviews()
     startSettling();
 }
 
-void* WebView::nativeWidget() const
+QWidget* WebView::nativeWidget() const
 {
     return m_impl ? m_impl->widget.get() : nullptr;
 }

@@ -8,34 +8,34 @@
 
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLRequest.h"
+#include "platform/packages/WebEngineErrors.h"
 #include "platform/packages/WebViewDelegate.h"
 #include "platform/ui/View.h"
 
 class LayoutLoader;
+class QApplication;
+class QWidget;
 
 // A view that shows a web page, loaded and run by a real browser engine (pages' scripts run).
 //
 // The engine needs the widgets flavour of the Qt application, made with context sharing turned
-// on: a program (or test) that uses web views calls prepareRuntime() before anything else makes
-// the application object. Without it, loads fail with a logged reason instead of crashing.
+// on: a program (or test program) that uses web views makes its application object with
+// makeApplication() before anything else makes one, and keeps it while web views exist. Without
+// it, loads fail with WebEngineErrors::kEngineUnavailable and a logged reason instead of crashing.
 //
 // The page lives in an offscreen browser widget of the view's size: drawContent() draws its latest
 // picture, refreshed when a load finishes and now and then while loading. The desktop shell shows
 // the live widget instead, placed over the view (see WebViewHost).
 class WebView : public View {
 public:
-    // URLError code for a load that could not start because the engine is not available.
-    static constexpr int kEngineUnavailable = -1100;
-
     explicit WebView(Rect frame = {});
     ~WebView() override;
 
     static std::shared_ptr<WebView> create(Rect frame = {});
 
-    // Sets what the engine needs and makes the application object if there is none yet. Call it
-    // first in main(); later calls do nothing. False when a plain (non-widgets) application object
-    // already exists, in which case web views cannot load.
-    static bool prepareRuntime();
+    // Makes the application object the engine needs, owned by the caller (main() of a program or
+    // of a test program). Call it before anything else makes one; `argc` and `argv` must outlive it.
+    [[nodiscard]] static std::unique_ptr<QApplication> makeApplication(int& argc, char** argv);
     // Whether web views can load in this process.
     [[nodiscard]] static bool runtimeAvailable();
     // Makes layout files' "WebView" nodes web views (key "scalesPageToFit": true or false).
@@ -79,9 +79,9 @@ public:
     void drawContent(Canvas& canvas) override;
     void layoutSubviews() override;
 
-    // For the desktop shell: the engine's widget as an opaque pointer (a QWidget*); null until the
-    // first load or script makes it, and when the engine is unavailable. WebViewHost places it.
-    [[nodiscard]] void* nativeWidget() const;
+    // For the desktop shell: the engine's widget; null until the first load or script makes it,
+    // and when the engine is unavailable. WebViewHost places it.
+    [[nodiscard]] QWidget* nativeWidget() const;
 
     struct Impl;
 
@@ -99,8 +99,9 @@ private:
     [[nodiscard]] bool isEngineActive() const;
     // Keeps taking pictures of the page (and the engine turning) for a while.
     void startSettling();
-    // While no Qt event loop runs (tests, a screenshot run), the engine's events are turned from
-    // the main run loop for as long as some web view has work in flight.
+    // Whether some web view has work in flight, which keeps the engine's events turning.
+    [[nodiscard]] static bool anyEngineActive();
+    // Has WebEnginePump turn the engine's events for as long as anyEngineActive() holds.
     static void schedulePump();
     void fitPageWidth();
     // Reports to the delegate from the main run loop, unless the view is gone by then.

@@ -86,13 +86,12 @@ void detach(QWidget* widget)
 
 }
 
-void WebViewHost::place(void* hostWidget, Window& window)
+void WebViewHost::place(QWidget* host, Window& window)
 {
-    auto* host = static_cast<QWidget*>(hostWidget);
     if (!host)
         return;
     for (WebView* view : WebView::liveWebViews()) {
-        auto* widget = static_cast<QWidget*>(view->nativeWidget());
+        QWidget* widget = view->nativeWidget();
         if (!widget)
             continue;
         const bool inWindow = view->window().get() == &window;
@@ -127,13 +126,12 @@ void WebViewHost::place(void* hostWidget, Window& window)
     }
 }
 
-void WebViewHost::release(void* hostWidget)
+void WebViewHost::release(QWidget* host)
 {
-    auto* host = static_cast<QWidget*>(hostWidget);
     if (!host)
         return;
     for (WebView* view : WebView::liveWebViews()) {
-        auto* widget = static_cast<QWidget*>(view->nativeWidget());
+        QWidget* widget = view->nativeWidget();
         if (widget && widget->parentWidget() == host)
             detach(widget);
     }

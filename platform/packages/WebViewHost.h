@@ -1,5 +1,6 @@
 #pragma once
 
+class QWidget;
 class Window;
 
 // Shows the live pages of web views in a desktop window: each web view of the window that is on
@@ -7,9 +8,9 @@ class Window;
 // scrolling itself; the others are taken off (the renderer then draws their latest picture).
 class WebViewHost {
 public:
-    // `hostWidget` is the QWidget* that shows `window`, one window point per widget unit. Call it
+    // `host` is the widget that shows `window`, one window point per widget unit. Call it
     // whenever the window was drawn.
-    static void place(void* hostWidget, Window& window);
-    // Takes every engine widget out of `hostWidget`; call it before the host widget goes away.
-    static void release(void* hostWidget);
+    static void place(QWidget* host, Window& window);
+    // Takes every engine widget out of `host`; call it before the host widget goes away.
+    static void release(QWidget* host);
 };

@@ -104,7 +104,7 @@ void ActionSheet::present(const std::shared_ptr<View>& view, const Rect& anchor,
         m_box->addSubview(label);
         y += kRowHeight;
     }
-    std::weak_ptr<View> weakSelf = weak_from_this();
+    std::weak_ptr<ActionSheet> weakSelf = weakFromThis<ActionSheet>();
     m_buttons.clear();
     for (int index = 0; index < numberOfButtons(); ++index) {
         auto button = Button::create(Rect::make(-0.5, y, kBoxWidth + 1, kRowHeight));
@@ -117,7 +117,7 @@ void ActionSheet::present(const std::shared_ptr<View>& view, const Rect& anchor,
         button->setBorderWidth(0.5);
         button->addTarget(
             [weakSelf, index](Control&) {
-                if (auto self = std::static_pointer_cast<ActionSheet>(weakSelf.lock()))
+                if (auto self = weakSelf.lock())
                     self->pressed(index);
             },
             ControlEvent::TouchUpInside);
@@ -145,7 +145,7 @@ void ActionSheet::present(const std::shared_ptr<View>& view, const Rect& anchor,
     addSubview(m_box);
     window->addSubview(shared_from_this());
     m_visible = true;
-    shown() = std::static_pointer_cast<ActionSheet>(shared_from_this());
+    shown() = sharedFromThis<ActionSheet>();
 }
 
 void ActionSheet::touchesBegan(const TouchSet& touches)
@@ -167,7 +167,7 @@ void ActionSheet::pressed(int index)
 {
     if (!m_visible)
         return;
-    auto self = std::static_pointer_cast<ActionSheet>(shared_from_this());
+    auto self = sharedFromThis<ActionSheet>();
     if (auto delegate = m_delegate.lock())
         delegate->clickedButtonAtIndex(*this, index);
     dismissWithClickedButtonIndex(index, false);

@@ -68,9 +68,9 @@ void ActivityIndicatorView::startAnimating()
     setHidden(false);
     if (m_timer)
         return;
-    std::weak_ptr<View> weakSelf = weak_from_this();
+    std::weak_ptr<ActivityIndicatorView> weakSelf = weakFromThis<ActivityIndicatorView>();
     m_timer = Timer::scheduled(kStepInterval, true, [weakSelf](Timer& timer) {
-        auto self = std::static_pointer_cast<ActivityIndicatorView>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self) {
             timer.invalidate();
             return;

@@ -105,7 +105,7 @@ void AlertView::show()
 {
     if (m_queued)
         return;
-    auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+    auto self = sharedFromThis<AlertView>();
     m_queued = true;
     queue().push_back(self);
     settleQueue();
@@ -153,7 +153,7 @@ void AlertView::buildBox()
     m_messageLabel->setLineBreakMode(LineBreakMode::WordWrap);
     m_box->addSubview(m_messageLabel);
 
-    std::weak_ptr<View> weakSelf = weak_from_this();
+    std::weak_ptr<AlertView> weakSelf = weakFromThis<AlertView>();
     for (int index = 0; index < numberOfButtons(); ++index) {
         auto button = Button::create();
         button->setTitle(m_buttonTitles[index], ControlState::Normal);
@@ -164,7 +164,7 @@ void AlertView::buildBox()
         button->setBorderWidth(0.5);
         button->addTarget(
             [weakSelf, index](Control&) {
-                if (auto self = std::static_pointer_cast<AlertView>(weakSelf.lock()))
+                if (auto self = weakSelf.lock())
                     self->pressed(index);
             },
             ControlEvent::TouchUpInside);
@@ -209,7 +209,7 @@ void AlertView::pressed(int index)
 {
     if (!m_visible)
         return;
-    auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+    auto self = sharedFromThis<AlertView>();
     if (auto delegate = m_delegate.lock())
         delegate->clickedButtonAtIndex(*this, index);
     close();
@@ -219,7 +219,7 @@ void AlertView::dismissWithClickedButtonIndex(int, bool)
 {
     if (!m_queued)
         return;
-    auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+    auto self = sharedFromThis<AlertView>();
     close();
 }
 
@@ -227,7 +227,7 @@ void AlertView::close()
 {
     if (!m_queued)
         return;
-    auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+    auto self = sharedFromThis<AlertView>();
     auto& alerts = queue();
     const bool wasFront = !alerts.empty() && alerts.front() == self;
     std::erase(alerts, self);

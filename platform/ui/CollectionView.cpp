@@ -193,7 +193,7 @@ void CollectionView::layoutSubviews()
         }
     }
     auto dataSource = m_dataSource.lock();
-    auto self = std::static_pointer_cast<CollectionView>(shared_from_this());
+    auto self = sharedFromThis<CollectionView>();
     m_cells.tile(*this, wanted, [&](IndexPath indexPath) -> std::shared_ptr<CollectionViewCell> {
         if (!dataSource)
             return nullptr;

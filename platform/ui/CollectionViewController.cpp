@@ -18,7 +18,7 @@ void CollectionViewController::loadView()
     m_collectionView = CollectionView::create(Screen::mainScreen().bounds(), m_layout);
     m_collectionView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     setView(m_collectionView);
-    auto self = std::dynamic_pointer_cast<CollectionViewController>(shared_from_this());
+    auto self = sharedFromThis<CollectionViewController>();
     m_collectionView->setDataSource(std::weak_ptr<CollectionViewDataSource>(self));
     m_collectionView->setDelegate(std::weak_ptr<CollectionViewDelegate>(self));
 }

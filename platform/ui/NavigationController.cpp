@@ -189,7 +189,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
     std::vector<std::shared_ptr<ViewController>> leaving)
 {
     auto to = topViewController();
-    auto self = std::static_pointer_cast<NavigationController>(shared_from_this());
+    auto self = sharedFromThis<NavigationController>();
     auto removeLeaving = [self, leaving] {
         for (const auto& old : leaving)
             if (std::find(self->m_stack.begin(), self->m_stack.end(), old) == self->m_stack.end()

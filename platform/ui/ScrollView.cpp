@@ -401,9 +401,9 @@ void ScrollView::startMotion(Motion motion)
     m_lastTick = now();
     if (m_timer)
         return;
-    std::weak_ptr<View> weakSelf = weak_from_this();
+    std::weak_ptr<ScrollView> weakSelf = weakFromThis<ScrollView>();
     m_timer = Timer::scheduled(kFrameInterval, true, [weakSelf](Timer& timer) {
-        auto self = std::static_pointer_cast<ScrollView>(weakSelf.lock());
+        auto self = weakSelf.lock();
         if (!self) {
             timer.invalidate();
             return;

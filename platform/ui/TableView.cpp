@@ -265,7 +265,7 @@ void TableView::tileCells(const Rect& visible)
     }
 
     auto dataSource = m_dataSource.lock();
-    auto self = std::static_pointer_cast<TableView>(shared_from_this());
+    auto self = sharedFromThis<TableView>();
     // Cells go behind headers, the index and the footer.
     m_cells.tile(*this, wanted, [&](IndexPath indexPath) -> std::shared_ptr<TableViewCell> {
         if (!dataSource)
@@ -348,9 +348,9 @@ void TableView::placeIndex(const Rect& visible)
         return;
     }
     if (!m_indexView) {
-        std::weak_ptr<View> weakSelf = weak_from_this();
+        std::weak_ptr<TableView> weakSelf = weakFromThis<TableView>();
         m_indexView = TableIndexView::create([weakSelf](int index) {
-            if (auto self = std::static_pointer_cast<TableView>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 self->indexPicked(index);
         });
     }

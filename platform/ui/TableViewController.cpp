@@ -43,7 +43,7 @@ void TableViewController::loadView()
         else
             setView(m_tableView);
     }
-    auto self = std::dynamic_pointer_cast<TableViewController>(shared_from_this());
+    auto self = sharedFromThis<TableViewController>();
     m_tableView->setDataSource(std::weak_ptr<TableViewDataSource>(self));
     m_tableView->setDelegate(std::weak_ptr<TableViewDelegate>(self));
 }

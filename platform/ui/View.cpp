@@ -182,8 +182,7 @@ std::shared_ptr<Window> View::window() const
     while (auto parent = top->m_superview.lock())
         top = parent.get();
     if (auto* window = dynamic_cast<const Window*>(top))
-        return std::const_pointer_cast<Window>(
-            std::static_pointer_cast<const Window>(window->shared_from_this()));
+        return std::const_pointer_cast<Window>(window->sharedFromThis<Window>());
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/SharedFromThis.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/Responder.h"
@@ -56,7 +57,7 @@ enum class AnimationCurve { EaseInOut, EaseIn, EaseOut, Linear };
 // Animated properties (alpha, frame, bounds, centre, transform) take their new value at once: a
 // getter returns the target while the animation runs. The presentation...() values are what is
 // on screen now; the renderer draws those.
-class View : public Responder, public std::enable_shared_from_this<View> {
+class View : public Responder, public SharedFromThis<View> {
 public:
     explicit View(Rect frame = {});
     ~View() override;

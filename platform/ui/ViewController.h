@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/SharedFromThis.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/View.h"
@@ -27,7 +28,7 @@ enum class ModalPresentationStyle { FullScreen = 0, PageSheet = 1, FormSheet = 2
 // screen's bounds. A subclass may override loadView() and build its view in code.
 //
 // Controllers live in std::shared_ptr: derive, and make them with std::make_shared.
-class ViewController : public Responder, public std::enable_shared_from_this<ViewController> {
+class ViewController : public Responder, public SharedFromThis<ViewController> {
 public:
     using OutletSetter = std::function<void(std::shared_ptr<View>)>;
 

@@ -52,7 +52,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
 
 void Window::makeKeyAndVisible()
 {
-    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    auto self = sharedFromThis<Window>();
     Application::shared().setKeyWindow(self);
     setHidden(false);
     if (m_visible)
@@ -96,7 +96,7 @@ void Window::tap(Point location)
 
 void Window::sendTouch(Point location, TouchPhase phase)
 {
-    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    auto self = sharedFromThis<Window>();
     const double now = RunLoop::main().now();
     layoutIfNeeded();
     if (phase == TouchPhase::Began) {
@@ -166,7 +166,7 @@ void Window::recogniseTap(const std::shared_ptr<View>& view, Point start, Point 
         return;
     if (auto control = std::dynamic_pointer_cast<Control>(view); control && control->isEnabled())
         return;
-    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    auto self = sharedFromThis<Window>();
     for (auto v = view; v; v = v->superview()) {
         if (v->window() != self || !v->pointInside(v->convertPointFromView(end, this)))
             continue;

@@ -25,8 +25,8 @@ const Json kStars = Json::array();
 
 class ProductPageTest : public StarScreensTest {
 protected:
-    // The engine needs its runtime before anything makes a plain application object.
-    static void SetUpTestSuite() { ASSERT_TRUE(WebView::prepareRuntime()); }
+    // The test main made the application object the engine needs.
+    static void SetUpTestSuite() { ASSERT_TRUE(WebView::runtimeAvailable()); }
 
     std::shared_ptr<DetailWebViewController> openPage(const std::string& goodID, const std::string& detailUrl)
     {

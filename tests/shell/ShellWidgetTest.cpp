@@ -40,18 +40,6 @@
 
 namespace {
 
-// Widgets need the widget application, made before anything else asks Qt for one.
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "shell_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: the browser engine's clean-up, run by its destructor, would find Qt's
-    // statics gone at exit.
-    static QApplication* application = std::make_unique<QApplication>(argc, argv).release();
-    (void)application;
-}
-
 class RecordingView : public View {
 public:
     explicit RecordingView(Rect frame) : View(frame) { }
@@ -75,7 +63,6 @@ class ShellWidgetTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ensureApplication();
         RunLoop::main().reset();
         window = Window::create();
         window->setBackgroundColor(Color::whiteColor());

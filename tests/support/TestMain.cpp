@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/TestApplication.h"
 
 // Every test program runs headless with pinned locale and fonts, with its main thread as the main
 // run loop's thread.
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     }
     RunLoop::main().adoptCurrentThread();
     testing::InitGoogleTest(&argc, argv);
+    // Owned here for the whole run; the exit below never takes it down (see there).
+    const std::shared_ptr<void> application = makeTestApplication(argc, argv);
     const int result = RUN_ALL_TESTS();
     // The verdict is in. Leave without running static destructors: the browser engine's threads
     // may still be winding down then, and a crash there would turn a passed run into a failure.

@@ -378,6 +378,63 @@ TEST_F(ImageDownloaderFixture, APictureInMemoryShowsAtOnce)
     EXPECT_FALSE(view->picture());
 }
 
+// What happens to a view bound to an address whose picture is in memory, before the binding's
+// completion has run.
+struct MemoryHitCase {
+    const char* name;
+    void (*afterBinding)(ImageDownloader& downloader, const std::shared_ptr<ImageView>& view, const ImageServer& server);
+};
+
+class ImageDownloaderMemoryHit : public ImageDownloaderFixture, public testing::WithParamInterface<MemoryHitCase> { };
+
+TEST_P(ImageDownloaderMemoryHit, TheSupersededBindingNeitherCompletesNorSetsThePicture)
+{
+    Outcome warm;
+    download("/pic/red.png", warm);
+    ASSERT_TRUE(waitFor(warm));
+
+    const Picture placeholder = solidPicture({9, 9, 9, 255});
+    auto view = ImageView::create(Rect::make(0, 0, 10, 10));
+    int redCompletions = 0;
+    // Callers commonly show what their completion delivers (a fade, a processed copy).
+    downloader->setImage(view, server.url("/pic/red.png"), placeholder,
+        [&, weakView = std::weak_ptr<ImageView>(view)](std::optional<Picture> picture, std::optional<URLError>,
+            ImageCacheKind, bool) {
+            ++redCompletions;
+            if (auto shown = weakView.lock())
+                shown->setPicture(std::move(picture));
+        });
+    EXPECT_EQ(colorOf(view->picture()), kRed) << "a picture in memory shows at once";
+
+    GetParam().afterBinding(*downloader, view, server);
+    const std::optional<Picture> expected = view->picture();
+    // Everything posted so far, the memory hit's completion among it, runs before this marker.
+    bool markerRan = false;
+    RunLoop::main().post([&] { markerRan = true; });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return markerRan; }, 10));
+
+    EXPECT_EQ(redCompletions, 0);
+    ASSERT_TRUE(view->picture() && expected);
+    EXPECT_TRUE(view->picture()->sharesBitmapWith(*expected)) << "the view keeps what it was given last";
+}
+
+INSTANTIATE_TEST_SUITE_P(Supersessions, ImageDownloaderMemoryHit,
+    testing::Values(
+        MemoryHitCase {"ReboundToAnAddressStillLoading",
+            [](ImageDownloader& downloader, const std::shared_ptr<ImageView>& view, const ImageServer& server) {
+                downloader.setImage(view, server.url("/held/green.png"), solidPicture(kBlue));
+            }},
+        MemoryHitCase {"ReboundToNoAddress",
+            [](ImageDownloader& downloader, const std::shared_ptr<ImageView>& view, const ImageServer&) {
+                downloader.setImage(view, "not an address", solidPicture(kBlue));
+            }},
+        MemoryHitCase {"Cancelled",
+            [](ImageDownloader& downloader, const std::shared_ptr<ImageView>& view, const ImageServer&) {
+                downloader.cancelImage(*view);
+                view->setPicture(solidPicture(kGreen));
+            }}),
+    [](const testing::TestParamInfo<MemoryHitCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ImageDownloaderFixture, LowPriorityDownloadsStartAfterWaitingNormalOnes)
 {
     // Fill every slot with held transfers, then queue a low and a normal request.

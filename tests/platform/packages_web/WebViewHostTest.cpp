@@ -13,7 +13,7 @@ namespace {
 // The desktop window's side of web views: where their live pages are put.
 class WebViewHostTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(WebView::prepareRuntime()); }
+    static void SetUpTestSuite() { ASSERT_TRUE(WebView::runtimeAvailable()); }
 
     void SetUp() override
     {
@@ -25,7 +25,7 @@ protected:
         container->addSubview(view);
         // Makes the engine's widget.
         view->evaluateScript("1");
-        pageWidget = static_cast<QWidget*>(view->nativeWidget());
+        pageWidget = view->nativeWidget();
         host = std::make_unique<QWidget>();
         host->resize(768, 1024);
     }

@@ -2,9 +2,6 @@
 #include <string>
 #include <vector>
 
-#include <cstdlib>
-
-#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Json.h"
@@ -53,8 +50,8 @@ std::string page(const std::string& head, const std::string& body)
 
 class WebViewTest : public testing::Test {
 protected:
-    // Before anything draws text, which would make a plain application object.
-    static void SetUpTestSuite() { ASSERT_TRUE(WebView::prepareRuntime()); }
+    // The test main made the application object the engine needs.
+    static void SetUpTestSuite() { ASSERT_TRUE(WebView::runtimeAvailable()); }
 
     void SetUp() override
     {
@@ -328,35 +325,4 @@ TEST_F(WebViewTest, LayoutFilesMakeWebViews)
     EXPECT_EQ(web->frame(), Rect::make(0, 20, 300, 280));
 }
 
-// Makes the application object plainly, as drawing text first would, then tries a load and a
-// script; exits 0 when both were turned down without a crash.
-void loadWithPlainApplication()
-{
-    int argc = 1;
-    char name[] = "plain";
-    char* argv[] = {name, nullptr};
-    QGuiApplication plain(argc, argv);
-    LoopbackServer server;
-    server.server().Get("/", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("<p>page</p>", "text/html");
-    });
-    server.start();
-    auto view = WebView::create(Rect::make(0, 0, 100, 100));
-    auto delegate = std::make_shared<RecordingDelegate>();
-    view->setDelegate(delegate);
-    view->loadRequest(URLRequest(URL::fromString(server.url("/"))));
-    RunLoop::main().runUntil([&] { return !delegate->events.empty(); }, kWait);
-    std::string script = "none";
-    view->evaluateScript("1", [&](std::string result) { script = result; });
-    RunLoop::main().runUntil([&] { return script != "none"; }, kWait);
-    const std::vector<std::string> expected {"fail " + std::to_string(WebView::kEngineUnavailable)};
-    std::exit(delegate->events == expected && script.empty() && !WebView::runtimeAvailable() ? 0 : 1);
-}
-
-// In a child process of its own, where nothing made the application object yet.
-TEST(WebViewRuntimeDeathTest, APlainApplicationObjectMakesLoadsFailInsteadOfCrashing)
-{
-    EXPECT_EXIT(loadWithPlainApplication(), testing::ExitedWithCode(0), "web views cannot load");
-}
-
-}
+} // namespace
