@@ -26,13 +26,19 @@ endfunction()
 # WEB marks programs that start the browser engine: their tests take turns with each other, since a
 # handful of engines starting at once on a small machine push page loads past their time-outs.
 function(tingxi_test name)
-  cmake_parse_arguments(ARG "WEB" "" "LIBS" ${ARGN})
+  # WEB: the program runs web views (it takes turns with the other such programs); WIDGETS: it
+  # needs the widgets' application object without running web views.
+  cmake_parse_arguments(ARG "WEB;WIDGETS" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tingxi_test_support GTest::gtest GTest::gmock)
+  if(ARG_WEB OR ARG_WIDGETS)
+    target_sources(${name} PRIVATE ${TINGXI_ROOT}/tests/support/web/WebTestApplication.cpp)
+    target_link_libraries(${name} PRIVATE platform_packages Qt6::Widgets)
+  endif()
   tingxi_warnings(${name})
   set(lock "")
   if(ARG_WEB)

@@ -31,7 +31,7 @@ void TryOnEntryScreen::viewDidLoad()
     button->setTitleColor(Color::white(1, 0.5), ControlState::Highlighted);
     button->setBackgroundColor(Color::rgb(17 / 255.0, 121 / 255.0, 247 / 255.0, 0.9));
     button->setCornerRadius(8);
-    std::weak_ptr<TryOnEntryScreen> weakSelf = std::static_pointer_cast<TryOnEntryScreen>(shared_from_this());
+    auto weakSelf = weakFromThis<TryOnEntryScreen>();
     button->addTarget(
         [weakSelf](Control&) {
             if (auto screen = weakSelf.lock())
@@ -59,7 +59,7 @@ void TryOnEntryScreen::viewDidAppear(bool animated)
 
 void TryOnEntryScreen::enterTryOn()
 {
-    auto self = std::static_pointer_cast<TryOnEntryScreen>(shared_from_this());
+    auto self = sharedFromThis<TryOnEntryScreen>();
     KQUtil::addProgressHUBInView(view(), std::nullopt, std::weak_ptr<ProgressOverlayDelegate>(self));
     LogicManager::getSingleton()->getStarsManager()->getCategorySuccess(
         [self](const Json& reply) {

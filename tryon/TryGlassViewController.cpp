@@ -61,7 +61,7 @@ std::shared_ptr<TryGlassViewController> TryGlassViewController::create()
 
 std::shared_ptr<TryGlassViewController> TryGlassViewController::self()
 {
-    return std::static_pointer_cast<TryGlassViewController>(shared_from_this());
+    return sharedFromThis<TryGlassViewController>();
 }
 
 void TryGlassViewController::setSourceAvailability(SourceAvailability availability)

@@ -92,10 +92,10 @@ void CameraViewController::loadView()
     m_shutter->setBorderWidth(4);
     m_shutter->setAutoresizingMask(Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleRightMargin
         | Autoresizing::FlexibleTopMargin);
-    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    auto weakSelf = weakFromThis<CameraViewController>();
     m_shutter->addTarget(
         [weakSelf](Control&) {
-            if (auto self = std::static_pointer_cast<CameraViewController>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 self->takePicture();
         },
         ControlEvent::TouchUpInside);
@@ -133,7 +133,7 @@ void CameraViewController::startCamera()
             Log::write("Camera: " + text.toStdString());
         });
         // Frames may come on the capture's own thread.
-        std::weak_ptr<ViewController> weakSelf = weak_from_this();
+        auto weakSelf = weakFromThis<CameraViewController>();
         QObject::connect(&m_capture->sink, &QVideoSink::videoFrameChanged,
             [mailbox = m_capture->mailbox, weakSelf](const QVideoFrame& frame) {
                 const QImage image = frame.toImage();
@@ -153,7 +153,7 @@ void CameraViewController::startCamera()
                         mailbox->newest.reset();
                         mailbox->delivering = false;
                     }
-                    auto self = std::static_pointer_cast<CameraViewController>(weakSelf.lock());
+                    auto self = weakSelf.lock();
                     if (self && frame)
                         self->showFrame(std::move(*frame));
                 });

@@ -144,7 +144,7 @@ void ImageCropViewController::showAspectMenu()
 {
     if (aspectSheet() || !m_aspectButton)
         return;
-    auto self = std::static_pointer_cast<ImageCropViewController>(shared_from_this());
+    auto self = sharedFromThis<ImageCropViewController>();
     auto sheet = ActionSheet::create(std::nullopt, std::weak_ptr<ActionSheetDelegate>(self));
     for (const auto& aspect : aspectMenu())
         sheet->addButtonWithTitle(aspect.title);
@@ -169,7 +169,7 @@ std::shared_ptr<Button> ImageCropViewController::makeBarButton(const std::string
     button->titleLabel()->setFont(std::move(font));
     const Size fitted = button->sizeThatFits({0, 0});
     button->setFrame(Rect::make(0, 0, fitted.width + 2 * kBarButtonPadding, kBarButtonHeight));
-    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    auto weakSelf = weakFromThis<ImageCropViewController>();
     button->addTarget(
         [weakSelf, action = std::move(action)](Control&) {
             if (auto self = weakSelf.lock())
@@ -185,9 +185,9 @@ void ImageCropViewController::loadView()
     m_overlay->setMinimumSide(kMinimumCropSize);
     m_overlay->setPicture(m_image);
     m_overlay->setCropRect(m_cropRect);
-    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    auto weakSelf = weakFromThis<ImageCropViewController>();
     m_overlay->setCropRectChangedHandler([weakSelf](const Rect& rect) {
-        if (auto self = std::static_pointer_cast<ImageCropViewController>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->m_cropRect = rect;
     });
     setView(m_overlay);

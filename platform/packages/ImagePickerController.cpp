@@ -62,9 +62,9 @@ void ImagePickerController::loadView()
 
 std::shared_ptr<ViewController> ImagePickerController::makeSourcePage()
 {
-    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    auto weakSelf = weakFromThis<ImagePickerController>();
     auto deliver = [weakSelf](const Picture& picture) {
-        if (auto self = std::static_pointer_cast<ImagePickerController>(weakSelf.lock()))
+        if (auto self = weakSelf.lock())
             self->picked(picture);
     };
     std::shared_ptr<ViewController> page;
@@ -85,7 +85,7 @@ std::shared_ptr<ViewController> ImagePickerController::makeSourcePage()
     cancelButton->titleLabel()->setFont(Font::systemFont(17));
     cancelButton->addTarget(
         [weakSelf](Control&) {
-            if (auto self = std::static_pointer_cast<ImagePickerController>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 self->cancel();
         },
         ControlEvent::TouchUpInside);

@@ -52,7 +52,7 @@ void PhotoLibraryViewController::loadView()
     m_collectionView = CollectionView::create(bounds, layout);
     m_collectionView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     m_collectionView->registerClass([] { return PhotoThumbnailCell::create(); }, PhotoThumbnailCell::kReuseIdentifier);
-    auto self = std::static_pointer_cast<PhotoLibraryViewController>(shared_from_this());
+    auto self = sharedFromThis<PhotoLibraryViewController>();
     m_collectionView->setDataSource(std::weak_ptr<CollectionViewDataSource>(self));
     m_collectionView->setDelegate(std::weak_ptr<CollectionViewDelegate>(self));
     container->addSubview(m_collectionView);
@@ -70,11 +70,11 @@ void PhotoLibraryViewController::loadView()
 
 void PhotoLibraryViewController::viewDidLoad()
 {
-    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    auto weakSelf = weakFromThis<PhotoLibraryViewController>();
     Dispatch::toGlobal([weakSelf, folder = m_folder] {
         auto items = PhotoLibrary::scan(folder);
         Dispatch::toMain([weakSelf, items = std::move(items)]() mutable {
-            if (auto self = std::static_pointer_cast<PhotoLibraryViewController>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 self->scanned(std::move(items));
         });
     });
@@ -120,11 +120,11 @@ void PhotoLibraryViewController::didSelectItemAtIndexPath(CollectionView&, Index
     if (m_reading || indexPath.item() < 0 || static_cast<std::size_t>(indexPath.item()) >= m_items.size())
         return;
     m_reading = true;
-    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    auto weakSelf = weakFromThis<PhotoLibraryViewController>();
     Dispatch::toGlobal([weakSelf, path = m_items[static_cast<std::size_t>(indexPath.item())].path] {
         auto picture = PictureFileReader::readUpright(path);
         Dispatch::toMain([weakSelf, picture = std::move(picture)]() mutable {
-            if (auto self = std::static_pointer_cast<PhotoLibraryViewController>(weakSelf.lock()))
+            if (auto self = weakSelf.lock())
                 self->pictureRead(std::move(picture));
         });
     });

@@ -231,7 +231,6 @@ class DesktopEntryTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ensureApplication();
         RunLoop::main().reset();
         UserDefaults::setStandardPath(dir / "defaults.sqlite");
         ASSERT_GT(server.start(), 0) << server.error();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/DetailWebViewController.h"
-#include "platform/packages/WebView.h"
 #include "tests/tryon/TryOnScreenFixture.h"
 #include "tryon/TopWarningView.h"
 
@@ -13,9 +12,6 @@ namespace {
 // The price button's road to the product page, with the real page pushed.
 class PurchaseRouteTest : public TryOnScreenTest {
 protected:
-    // The engine needs its runtime before anything makes a plain application object.
-    static void SetUpTestSuite() { ASSERT_TRUE(WebView::prepareRuntime()); }
-
     void SetUp() override
     {
         TryOnScreenTest::SetUp();

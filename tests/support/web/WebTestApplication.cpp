@@ -3,7 +3,8 @@
 #include "platform/packages/WebView.h"
 #include "tests/support/TestApplication.h"
 
-// This program's tests run web views: its application object is the one the browser engine needs.
+// Programs that run web views or the desktop window: their application object is the one the
+// browser engine and the widgets need, made before anything else asks for one.
 std::shared_ptr<void> makeTestApplication(int& argc, char** argv)
 {
     return WebView::makeApplication(argc, argv);
