@@ -130,7 +130,8 @@ void Window::sendTouch(Point location, TouchPhase phase)
         deliver(*receiver, touch, phase);
         return;
     }
-    // Whoever took the touch was told at the time; the rest learn that it is over.
+    // Those still shown the touch learn after its last phase that it is over (when a responder
+    // took it, the others learnt it then).
     const auto shown = stopShowingTouch();
     m_touch.reset();
     m_touchView.reset();
