@@ -352,7 +352,9 @@ TEST_F(ScrollViewFixture, IndicatorsAreDrawnOverContentAddedWhileScrollingWithou
 {
     scroll->setContentSize({900, 2000});
     drag({150, 350}, {120, 250}, 2, 0.1);
-    // A list adds rows as it scrolls; an opaque one added now still lies under the indicators.
+    Renderer::render(*window, 1);
+    // A list adds rows as it scrolls; an opaque one added after the last layout pass still lies
+    // under the indicators.
     auto row = View::create(Rect::make(0, 0, 900, 2000));
     row->setBackgroundColor(Color::whiteColor());
     scroll->addSubview(row);
