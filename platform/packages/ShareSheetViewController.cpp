@@ -38,8 +38,7 @@ void ShareSheetViewController::loadView()
     auto root = View::create(Rect {{0, 0}, size});
     root->setBackgroundColor(kSheetColor);
 
-    std::weak_ptr<ViewController> weakSelf = weak_from_this();
-    auto self = [weakSelf] { return std::static_pointer_cast<ShareSheetViewController>(weakSelf.lock()); };
+    auto self = [weakSelf = weakFromThis<ShareSheetViewController>()] { return weakSelf.lock(); };
     m_targetButtons.clear();
     for (std::size_t index = 0; index < m_targets.size(); ++index) {
         const ShareTarget target = m_targets[index];

@@ -180,7 +180,6 @@ std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCe
 
 void CollectionView::layoutSubviews()
 {
-    ScrollView::layoutSubviews();
     ensureLayout();
     const Rect visible = bounds();
     std::vector<std::pair<IndexPath, Rect>> wanted;
@@ -202,7 +201,6 @@ void CollectionView::layoutSubviews()
             cell->m_collectionView = self;
         return cell;
     });
-    bringIndicatorsToFront();
 }
 
 void CollectionView::cellWasTapped(CollectionViewCell& cell)

@@ -29,8 +29,8 @@ void CollectionViewCell::prepareForReuse()
     m_selected = false;
 }
 
-// Touches go on to the collection view too, which turns a finger that moves away into a drag and
-// then cancels this cell's touch.
+// Touches go on up the chain too. A finger that moves away becomes the collection view's drag, and
+// this cell then gets touchesCancelled.
 void CollectionViewCell::touchesBegan(const TouchSet& touches)
 {
     m_highlighted = true;

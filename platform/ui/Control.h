@@ -41,6 +41,9 @@ public:
     virtual void setHighlighted(bool highlighted);
     [[nodiscard]] bool isTracking() const { return m_tracking; }
 
+    // A tap on an enabled control is its own: tap recognisers around it leave it alone.
+    [[nodiscard]] bool handlesTapsItself() const override { return m_enabled; }
+
     void touchesBegan(const TouchSet& touches) override;
     void touchesMoved(const TouchSet& touches) override;
     void touchesEnded(const TouchSet& touches) override;

@@ -87,6 +87,7 @@ void Renderer::drawSelf(View& view, Canvas& canvas)
     const auto children = view.subviews();
     for (const auto& child : children)
         drawTree(*child, canvas);
+    view.drawOverSubviews(canvas);
     canvas.restore();
     if (view.borderWidth() > 0 && !view.borderColor().isClear())
         canvas.strokeRoundedRect(bounds, radius, view.borderWidth(), view.borderColor());

@@ -12,8 +12,8 @@ class Window;
 //
 // Each view: save; move to its centre, apply its transform, move to its bounds' top-left corner
 // (bounds origin subtracted); multiply its alpha; clip to the (rounded) bounds when it clips;
-// background (rounded); drawContent(); subviews back to front; border inside the bounds;
-// restore. Hidden and fully transparent views are skipped with their subtrees.
+// background (rounded); drawContent(); subviews back to front; drawOverSubviews(); border inside
+// the bounds; restore. Hidden and fully transparent views are skipped with their subtrees.
 class Renderer {
 public:
     // The view's bounds drawn into a new picture of the bounds' size at `scale` (768 x 1024 at

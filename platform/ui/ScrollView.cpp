@@ -6,6 +6,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/ui/Touch.h"
 
 namespace {
@@ -22,6 +23,7 @@ constexpr double kVelocityWindow = 0.1;
 constexpr double kOvershootRate = 0.98;
 constexpr double kIndicatorThickness = 2.5;
 constexpr double kIndicatorInset = 2;
+constexpr double kMinimumIndicatorLength = 7;
 
 double now()
 {
@@ -156,7 +158,7 @@ void ScrollView::applyOffset(Point offset)
     setBounds(Rect {offset, bounds().size});
     setNeedsLayout();
     contentOffsetDidChange();
-    updateIndicators();
+    showIndicators();
     notify([this](ScrollViewDelegate& delegate) { delegate.scrollViewDidScroll(*this); });
 }
 
@@ -191,127 +193,128 @@ void ScrollView::scrollByWheel(double dx, double dy)
     applyOffset(clampedOffset({offset.x + dx, offset.y + dy}));
 }
 
-bool ScrollView::offerTouch(const std::shared_ptr<Touch>& touch)
+bool ScrollView::shouldInterceptTouch(const Touch& touch)
 {
-    if (!touch)
-        return false;
-    switch (touch->phase()) {
+    switch (touch.phase()) {
     case TouchPhase::Began:
         beginTouch(touch);
         return false;
     case TouchPhase::Moved:
     case TouchPhase::Stationary:
-        moveTouch(touch);
-        return m_dragging && m_touch.lock() == touch;
+        return startsDrag(touch);
     case TouchPhase::Ended:
-    case TouchPhase::Cancelled: {
-        const bool taken = m_dragging && m_touch.lock() == touch;
-        endTouch(touch, touch->phase() == TouchPhase::Cancelled);
-        return taken;
-    }
+    case TouchPhase::Cancelled:
+        return false;
     }
     return false;
 }
 
+void ScrollView::touchInterceptionEnded(const Touch& touch)
+{
+    // The touch ended without dragging here, or another view took it.
+    endTouch(touch, true);
+}
+
 void ScrollView::touchesBegan(const TouchSet& touches)
 {
-    if (touches.empty())
-        return;
-    auto protector = shared_from_this();
-    beginTouch(touches.front());
+    // A touch is followed from its start through interception; one that the content passes on
+    // ends here.
 }
 
 void ScrollView::touchesMoved(const TouchSet& touches)
 {
-    if (touches.empty())
-        return;
-    auto protector = shared_from_this();
-    moveTouch(touches.front());
+    if (isDraggingWith(touches))
+        moveTouch(*touches.front());
 }
 
 void ScrollView::touchesEnded(const TouchSet& touches)
 {
-    if (touches.empty())
-        return;
-    auto protector = shared_from_this();
-    endTouch(touches.front(), false);
+    if (isDraggingWith(touches))
+        endTouch(*touches.front(), false);
 }
 
 void ScrollView::touchesCancelled(const TouchSet& touches)
 {
-    // The cancellation this view sends to the touch's own view may come back up the chain.
-    if (m_cancellingChild)
-        return;
-    if (!touches.empty())
-        endTouch(touches.front(), true);
+    if (isDraggingWith(touches))
+        endTouch(*touches.front(), true);
 }
 
-void ScrollView::beginTouch(const std::shared_ptr<Touch>& touch)
+bool ScrollView::isFollowing(const Touch& touch) const
 {
-    if (!touch || m_touch.lock() == touch || !m_scrollEnabled)
+    return m_touch.lock().get() == &touch;
+}
+
+bool ScrollView::isDraggingWith(const TouchSet& touches) const
+{
+    return m_dragging && !touches.empty() && touches.front() && isFollowing(*touches.front());
+}
+
+void ScrollView::beginTouch(const Touch& touch)
+{
+    if (!m_scrollEnabled)
         return;
     // A finger on moving content catches it where it is.
     if (m_motion == Motion::Decelerating || m_motion == Motion::Settling)
         stopMotion();
-    m_touch = touch;
+    m_touch = touch.weak_from_this();
     m_dragging = false;
-    m_touchStart = touch->locationInView(nullptr);
+    m_touchStart = touch.locationInView(nullptr);
     m_offsetAtTouchStart = contentOffset();
     m_samples.clear();
-    m_samples.push_back({now(), m_touchStart});
+    addSample(m_touchStart);
 }
 
-void ScrollView::moveTouch(const std::shared_ptr<Touch>& touch)
+bool ScrollView::startsDrag(const Touch& touch)
 {
-    if (!touch || m_touch.lock() != touch)
-        return;
-    const Point location = touch->locationInView(nullptr);
-    // The window's offer and the responder chain may bring the same phase.
-    if (!m_samples.empty() && m_samples.back().time == now() && m_samples.back().location == location)
-        return;
-    m_samples.push_back({now(), location});
-    while (m_samples.size() > 2 && m_samples.front().time < m_samples.back().time - kVelocityWindow)
-        m_samples.pop_front();
-
+    if (m_dragging || !isFollowing(touch))
+        return false;
+    const Point location = touch.locationInView(nullptr);
     const double dx = location.x - m_touchStart.x;
     const double dy = location.y - m_touchStart.y;
-    if (!m_dragging) {
-        const bool far = (canScrollHorizontally() && std::abs(dx) > kDragSlop)
-            || (canScrollVertically() && std::abs(dy) > kDragSlop);
-        if (!far)
-            return;
-        auto protector = shared_from_this();
-        if (auto owner = touch->view(); owner && owner.get() != this && !touchesShouldCancelInContentView(*owner)) {
-            m_touch.reset();
-            return;
-        }
-        stopMotion();
-        m_dragging = true;
-        if (auto owner = touch->view(); owner && owner.get() != this) {
-            m_cancellingChild = true;
-            owner->touchesCancelled({touch});
-            m_cancellingChild = false;
-        }
-        notify([this](ScrollViewDelegate& delegate) { delegate.scrollViewWillBeginDragging(*this); });
-        if (m_touch.lock() != touch)
-            return;
+    const bool far = (canScrollHorizontally() && std::abs(dx) > kDragSlop)
+        || (canScrollVertically() && std::abs(dy) > kDragSlop);
+    if (!far) {
+        addSample(location);
+        return false;
     }
+    if (auto owner = touch.view(); owner && owner.get() != this && !touchesShouldCancelInContentView(*owner)) {
+        m_touch.reset();
+        return false;
+    }
+    // The drag's first move comes next through touchesMoved, as every later one does.
+    auto protector = shared_from_this();
+    stopMotion();
+    m_dragging = true;
+    notify([this](ScrollViewDelegate& delegate) { delegate.scrollViewWillBeginDragging(*this); });
+    return m_dragging && isFollowing(touch);
+}
+
+void ScrollView::moveTouch(const Touch& touch)
+{
+    const Point location = touch.locationInView(nullptr);
+    addSample(location);
     Point target = m_offsetAtTouchStart;
     if (canScrollHorizontally())
-        target.x -= dx;
+        target.x -= location.x - m_touchStart.x;
     if (canScrollVertically())
-        target.y -= dy;
+        target.y -= location.y - m_touchStart.y;
     applyOffset(rubberBandedOffset(target));
 }
 
-void ScrollView::endTouch(const std::shared_ptr<Touch>& touch, bool cancelled)
+void ScrollView::addSample(Point location)
 {
-    if (!touch || m_touch.lock() != touch)
+    m_samples.push_back({now(), location});
+    while (m_samples.size() > 2 && m_samples.front().time < m_samples.back().time - kVelocityWindow)
+        m_samples.pop_front();
+}
+
+void ScrollView::endTouch(const Touch& touch, bool cancelled)
+{
+    if (!isFollowing(touch))
         return;
     auto protector = shared_from_this();
     m_touch.reset();
-    const Point location = touch->locationInView(nullptr);
-    m_samples.push_back({now(), location});
+    addSample(touch.locationInView(nullptr));
     const Point offset = contentOffset();
     if (!m_dragging) {
         // A tap that caught bouncing content lets it settle again.
@@ -410,7 +413,7 @@ void ScrollView::startMotion(Motion motion)
         }
         self->tick();
     });
-    updateIndicators();
+    showIndicators();
 }
 
 void ScrollView::stopMotion()
@@ -490,76 +493,52 @@ void ScrollView::finishMotion()
         notify([this](ScrollViewDelegate& delegate) { delegate.scrollViewDidEndDecelerating(*this); });
 }
 
-void ScrollView::layoutSubviews()
+void ScrollView::showIndicators()
 {
-    updateIndicators();
-}
-
-void ScrollView::bringIndicatorsToFront()
-{
-    for (auto* indicator : {&m_horizontalIndicator, &m_verticalIndicator}) {
-        if (*indicator && (*indicator)->superview().get() == this)
-            bringSubviewToFront(*indicator);
-    }
-}
-
-void ScrollView::updateIndicators()
-{
-    if (!m_dragging && m_motion == Motion::None)
+    if ((!m_dragging && m_motion == Motion::None) || m_showsIndicators)
         return;
-    const Rect visible = bounds();
-    const Point low = minimumContentOffset();
-    const Point high = maximumContentOffset();
-    auto place = [this](std::shared_ptr<View>& indicator, bool wanted, const Rect& frame) {
-        if (!wanted) {
-            if (indicator && indicator->superview().get() == this)
-                indicator->removeFromSuperview();
-            return;
-        }
-        if (!indicator) {
-            indicator = View::create();
-            indicator->setBackgroundColor(Color::white(0, 0.35));
-            indicator->setCornerRadius(kIndicatorThickness / 2);
-            indicator->setUserInteractionEnabled(false);
-        }
-        indicator->setFrame(frame);
-        if (indicator->superview().get() != this)
-            addSubview(indicator);
-        else
-            bringSubviewToFront(indicator);
-    };
-    auto fraction = [](double value, double min, double max) {
-        return max > min ? std::clamp((value - min) / (max - min), 0.0, 1.0) : 0.0;
-    };
-
-    const double contentHeight = m_contentSize.height + m_contentInset.top + m_contentInset.bottom;
-    const bool vertical = m_showsVerticalIndicator && contentHeight > visible.height();
-    Rect verticalFrame;
-    if (vertical) {
-        const double length = std::max(7.0, visible.height() * visible.height() / contentHeight);
-        const double travel = visible.height() - length - 2 * kIndicatorInset;
-        verticalFrame = Rect::make(visible.maxX() - kIndicatorThickness - kIndicatorInset,
-            visible.minY() + kIndicatorInset + travel * fraction(visible.minY(), low.y, high.y), kIndicatorThickness,
-            length);
-    }
-    place(m_verticalIndicator, vertical, verticalFrame);
-
-    const double contentWidth = m_contentSize.width + m_contentInset.left + m_contentInset.right;
-    const bool horizontal = m_showsHorizontalIndicator && contentWidth > visible.width();
-    Rect horizontalFrame;
-    if (horizontal) {
-        const double length = std::max(7.0, visible.width() * visible.width() / contentWidth);
-        const double travel = visible.width() - length - 2 * kIndicatorInset;
-        horizontalFrame = Rect::make(visible.minX() + kIndicatorInset + travel * fraction(visible.minX(), low.x, high.x),
-            visible.maxY() - kIndicatorThickness - kIndicatorInset, length, kIndicatorThickness);
-    }
-    place(m_horizontalIndicator, horizontal, horizontalFrame);
+    m_showsIndicators = true;
+    setNeedsDisplay();
 }
 
 void ScrollView::hideIndicators()
 {
-    for (auto* indicator : {&m_horizontalIndicator, &m_verticalIndicator}) {
-        if (*indicator && (*indicator)->superview().get() == this)
-            (*indicator)->removeFromSuperview();
+    if (!m_showsIndicators)
+        return;
+    m_showsIndicators = false;
+    setNeedsDisplay();
+}
+
+void ScrollView::drawOverSubviews(Canvas& canvas)
+{
+    if (!m_showsIndicators)
+        return;
+    const Rect visible = presentationBounds();
+    const Point low = minimumContentOffset();
+    const Point high = maximumContentOffset();
+    // Where along its track an indicator sits: the offset's share of the scrolling range.
+    auto fraction = [](double value, double min, double max) {
+        return max > min ? std::clamp((value - min) / (max - min), 0.0, 1.0) : 0.0;
+    };
+    const Color color = Color::white(0, 0.35);
+    constexpr double radius = kIndicatorThickness / 2;
+
+    const double contentHeight = m_contentSize.height + m_contentInset.top + m_contentInset.bottom;
+    if (m_showsVerticalIndicator && contentHeight > visible.height()) {
+        const double length = std::max(kMinimumIndicatorLength, visible.height() * visible.height() / contentHeight);
+        const double travel = visible.height() - length - 2 * kIndicatorInset;
+        canvas.fillRoundedRect(Rect::make(visible.maxX() - kIndicatorThickness - kIndicatorInset,
+                                   visible.minY() + kIndicatorInset + travel * fraction(visible.minY(), low.y, high.y),
+                                   kIndicatorThickness, length),
+            radius, color);
+    }
+    const double contentWidth = m_contentSize.width + m_contentInset.left + m_contentInset.right;
+    if (m_showsHorizontalIndicator && contentWidth > visible.width()) {
+        const double length = std::max(kMinimumIndicatorLength, visible.width() * visible.width() / contentWidth);
+        const double travel = visible.width() - length - 2 * kIndicatorInset;
+        canvas.fillRoundedRect(
+            Rect::make(visible.minX() + kIndicatorInset + travel * fraction(visible.minX(), low.x, high.x),
+                visible.maxY() - kIndicatorThickness - kIndicatorInset, length, kIndicatorThickness),
+            radius, color);
     }
 }

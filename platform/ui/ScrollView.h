@@ -24,11 +24,13 @@ struct EdgeInsets {
 // A view whose content is larger than itself and moved by dragging. The content offset is the
 // bounds' origin, so subviews placed in content coordinates move with it.
 //
-// A touch that moves more than kDragSlop on an axis that can scroll becomes a drag: the view that
-// the touch began on gets touchesCancelled and the content follows the finger (past the edges at
-// half rate when bouncing). On release the content coasts with the finger's speed and slows down,
+// It follows every touch on its content by interception (see Responder): a touch that moves more
+// than kDragSlop on an axis that can scroll becomes a drag, which this view takes, so the view
+// that the touch began on gets touchesCancelled; the content then follows the finger (past the
+// edges at half rate when bouncing). On release the content coasts with the finger's speed and slows down,
 // springs back inside the edges, or, with paging, snaps to a page. All motion is driven by run
-// loop timers, so a manual clock drives it in tests.
+// loop timers, so a manual clock drives it in tests. While the content moves, thin indicators drawn
+// over it show where the visible part lies.
 class ScrollView : public View {
 public:
     static constexpr double kDragSlop = 10;
@@ -88,19 +90,18 @@ public:
     // one page in the wheel's direction instead.
     void scrollByWheel(double dx, double dy);
 
-    // The window's hook: it offers each phase of a touch to the scroll views from the touched view
-    // outwards before the view gets it. Returns true once this scroll view has taken the touch for
-    // a drag (having cancelled it in the view it began on); the window then sends the rest of the
-    // touch here only. Safe to call with phases that also reach this view through the responder
-    // chain: a phase is followed once.
-    bool offerTouch(const std::shared_ptr<Touch>& touch);
-
+    // Follows each touch from its start and takes it once it drags beyond the slop.
+    bool shouldInterceptTouch(const Touch& touch) override;
+    void touchInterceptionEnded(const Touch& touch) override;
+    // The touches of a drag this view took move the content; touches of its content that come up
+    // the responder chain stop here.
     void touchesBegan(const TouchSet& touches) override;
     void touchesMoved(const TouchSet& touches) override;
     void touchesEnded(const TouchSet& touches) override;
     void touchesCancelled(const TouchSet& touches) override;
 
-    void layoutSubviews() override;
+    // The scroll indicators, while the content moves.
+    void drawOverSubviews(Canvas& canvas) override;
 
 protected:
     // Whether a drag may take a touch away from `view`, the view it began on. Views that use a
@@ -108,8 +109,6 @@ protected:
     [[nodiscard]] virtual bool touchesShouldCancelInContentView(const View& view) const { return true; }
     // Subclasses hear of every offset change here (before the delegate).
     virtual void contentOffsetDidChange() { }
-    // Subclasses keep their own overlays in front with this after adding subviews.
-    void bringIndicatorsToFront();
 
 private:
     enum class Motion { None, Decelerating, Settling, Animating };
@@ -121,9 +120,14 @@ private:
     [[nodiscard]] Point clampedOffset(Point offset) const;
     [[nodiscard]] Point rubberBandedOffset(Point offset) const;
 
-    void beginTouch(const std::shared_ptr<Touch>& touch);
-    void moveTouch(const std::shared_ptr<Touch>& touch);
-    void endTouch(const std::shared_ptr<Touch>& touch, bool cancelled);
+    [[nodiscard]] bool isFollowing(const Touch& touch) const;
+    [[nodiscard]] bool isDraggingWith(const TouchSet& touches) const;
+    void beginTouch(const Touch& touch);
+    // True when the touch has just started a drag.
+    bool startsDrag(const Touch& touch);
+    void moveTouch(const Touch& touch);
+    void endTouch(const Touch& touch, bool cancelled);
+    void addSample(Point location);
     [[nodiscard]] Point releaseVelocity() const;
     [[nodiscard]] Point pagingTarget(Point velocity) const;
 
@@ -133,7 +137,7 @@ private:
     void tick();
     void finishMotion();
 
-    void updateIndicators();
+    void showIndicators();
     void hideIndicators();
 
     Size m_contentSize;
@@ -149,11 +153,10 @@ private:
     std::vector<std::weak_ptr<ScrollViewDelegate>> m_observers;
 
     // The touch being followed, where it started (window coordinates) and the offset then.
-    std::weak_ptr<Touch> m_touch;
+    std::weak_ptr<const Touch> m_touch;
     Point m_touchStart;
     Point m_offsetAtTouchStart;
     bool m_dragging = false;
-    bool m_cancellingChild = false;
     struct Sample {
         double time;
         Point location;
@@ -168,6 +171,5 @@ private:
     Point m_settleTo;
     double m_settleStart = 0;
 
-    std::shared_ptr<View> m_horizontalIndicator;
-    std::shared_ptr<View> m_verticalIndicator;
+    bool m_showsIndicators = false;
 };

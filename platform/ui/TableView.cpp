@@ -241,13 +241,11 @@ void TableView::scrollToSection(int section, bool animated)
 
 void TableView::layoutSubviews()
 {
-    ScrollView::layoutSubviews();
     ensureGeometry();
     const Rect visible = bounds();
     tileCells(visible);
     tileHeaders(visible);
     placeIndex(visible);
-    bringIndicatorsToFront();
 }
 
 void TableView::tileCells(const Rect& visible)

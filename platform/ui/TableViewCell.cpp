@@ -68,8 +68,8 @@ void TableViewCell::prepareForReuse()
     setSelected(false);
 }
 
-// Touches go on to the table too, which turns a finger that moves away into a drag and then
-// cancels this cell's touch.
+// Touches go on up the chain too. A finger that moves away becomes the table's drag, and this cell
+// then gets touchesCancelled.
 void TableViewCell::touchesBegan(const TouchSet& touches)
 {
     setHighlighted(true);

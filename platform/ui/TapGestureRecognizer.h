@@ -4,14 +4,16 @@
 #include <memory>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/GestureRecognizer.h"
 
+class Touch;
 class View;
 class Window;
 
 // Recognises a tap (a touch that ends close to where it began) on its view or anywhere inside it
-// and runs its action after the touch ended. The innermost view's recogniser wins; a tap on an
-// enabled control is the control's and recognises nothing.
-class TapGestureRecognizer : public std::enable_shared_from_this<TapGestureRecognizer> {
+// and runs its action once the finger is up. The innermost view's recogniser wins; a tap on a view
+// that handles taps itself (an enabled control) is that view's and recognises nothing.
+class TapGestureRecognizer : public GestureRecognizer {
 public:
     using Action = std::function<void(TapGestureRecognizer&)>;
 
@@ -21,21 +23,22 @@ public:
     explicit TapGestureRecognizer(Action action) : m_action(std::move(action)) { }
     static std::shared_ptr<TapGestureRecognizer> create(Action action);
 
-    // The view it is attached to (View::addGestureRecognizer).
-    [[nodiscard]] std::shared_ptr<View> view() const { return m_view.lock(); }
-    [[nodiscard]] bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
     // Where the recognised tap was, in `view`'s bounds coordinates (window coordinates for null).
     [[nodiscard]] Point locationInView(const View* view) const;
 
+    // Takes a touch at its end when it was a tap inside the view.
+    bool shouldInterceptTouch(const Touch& touch) override;
+    void touchInterceptionEnded(const Touch& touch) override;
+    // The end of a touch it took: runs the action.
+    void touchesEnded(const TouchSet& touches) override;
+
 private:
-    friend class View;
-    friend class Window;
-    void fire(const std::shared_ptr<Window>& window, Point windowLocation);
+    [[nodiscard]] bool isTap(const Touch& touch) const;
 
     Action m_action;
-    std::weak_ptr<View> m_view;
+    // The touch being watched and where it began, in window coordinates.
+    std::weak_ptr<const Touch> m_touch;
+    Point m_start;
     std::weak_ptr<Window> m_window;
     Point m_location;
-    bool m_enabled = true;
 };

@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "platform/foundation/MainThread.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewAnimator.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -473,7 +473,7 @@ bool View::isAnimating() const
     return ViewAnimator::shared().isAnimating(*this);
 }
 
-void View::addGestureRecognizer(const std::shared_ptr<TapGestureRecognizer>& recognizer)
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
 {
     if (!recognizer)
         return;
@@ -483,7 +483,7 @@ void View::addGestureRecognizer(const std::shared_ptr<TapGestureRecognizer>& rec
     m_gestureRecognizers.push_back(recognizer);
 }
 
-void View::removeGestureRecognizer(const std::shared_ptr<TapGestureRecognizer>& recognizer)
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
 {
     if (std::erase(m_gestureRecognizers, recognizer) > 0)
         recognizer->m_view.reset();

@@ -12,7 +12,7 @@
 #include "platform/ui/Responder.h"
 
 class Canvas;
-class TapGestureRecognizer;
+class GestureRecognizer;
 class ViewController;
 class Window;
 
@@ -148,10 +148,16 @@ public:
     // and non-interactive views are skipped, and a point outside a view misses its subviews too.
     [[nodiscard]] virtual std::shared_ptr<View> hitTest(Point point);
     [[nodiscard]] virtual bool pointInside(Point point) const;
+    // True when a tap on this view is its own action (an enabled control): the tap recognisers of
+    // the views around it leave such a tap alone.
+    [[nodiscard]] virtual bool handlesTapsItself() const { return false; }
 
     // Draws the view's own content in bounds coordinates, after the background and before the
     // subviews. The base draws nothing.
     virtual void drawContent(Canvas& canvas) { }
+    // Draws over the subviews, in bounds coordinates and inside the clip, before the border. For
+    // marks that belong to the view and must stay in front of whatever it holds.
+    virtual void drawOverSubviews(Canvas& canvas) { }
     // Marks what is on screen stale; property setters call it.
     void setNeedsDisplay();
     // Grows with every change of anything drawn anywhere; the shell redraws when it moves.
@@ -180,10 +186,11 @@ public:
 
     [[nodiscard]] std::shared_ptr<Responder> nextResponder() const override;
 
-    // Tap recognisers; the view holds them, they refer back to it weakly.
-    void addGestureRecognizer(const std::shared_ptr<TapGestureRecognizer>& recognizer);
-    void removeGestureRecognizer(const std::shared_ptr<TapGestureRecognizer>& recognizer);
-    [[nodiscard]] const std::vector<std::shared_ptr<TapGestureRecognizer>>& gestureRecognizers() const
+    // Gesture recognisers; the view holds them, they refer back to it weakly. The window shows them
+    // the view's touches before the view, in the order they were added.
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    [[nodiscard]] const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const
     {
         return m_gestureRecognizers;
     }
@@ -234,5 +241,5 @@ private:
     std::weak_ptr<View> m_superview;
     std::weak_ptr<ViewController> m_viewController;
     Presentation m_presentation;
-    std::vector<std::shared_ptr<TapGestureRecognizer>> m_gestureRecognizers;
+    std::vector<std::shared_ptr<GestureRecognizer>> m_gestureRecognizers;
 };

@@ -5,9 +5,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
@@ -109,110 +107,117 @@ void Window::sendTouch(Point location, TouchPhase phase)
             && std::hypot(location.x - m_lastTapLocation.x, location.y - m_lastTapLocation.y) <= kMultiTapDistance;
         m_touch = std::make_shared<Touch>(self, view, location, now, again ? m_lastTapCount + 1 : 1);
         m_touchView = view;
-        m_touchStart = location;
-        m_dragOwner.reset();
-        auto touch = m_touch;
-        offerToScrollViews(touch, view);
-        if (m_touch == touch)
-            deliver(view, phase);
+        m_interceptor.reset();
+        m_interceptors = interceptorsOnPath(view);
+        m_shownCount = 0;
+    } else {
+        if (!m_touch)
+            return;
+        m_touch->update(phase, location, now);
+    }
+
+    // Our own references: a handler may end this touch or start the next one.
+    const auto touch = m_touch;
+    if (!m_interceptor && phase != TouchPhase::Cancelled)
+        offerToInterceptors(touch);
+    if (m_touch != touch)
+        return;
+    const std::shared_ptr<Responder> receiver = m_interceptor ? m_interceptor : m_touchView;
+    if (phase != TouchPhase::Ended && phase != TouchPhase::Cancelled) {
+        deliver(*receiver, touch, phase);
         return;
     }
-    if (!m_touch)
-        return;
-    m_touch->update(phase, location, now);
-    auto view = m_touchView;
-    auto touch = m_touch;
-    auto dragOwner = m_dragOwner;
-    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
-        m_touch.reset();
-        m_touchView.reset();
-        m_dragOwner.reset();
-        if (phase == TouchPhase::Ended) {
-            m_lastTapTime = now;
-            m_lastTapLocation = location;
-            m_lastTapCount = touch->tapCount();
-        }
+    // Those still shown the touch learn after its last phase that it is over (when a responder
+    // took it, the others learnt it then).
+    const auto shown = stopShowingTouch();
+    m_touch.reset();
+    m_touchView.reset();
+    m_interceptor.reset();
+    if (phase == TouchPhase::Ended) {
+        m_lastTapTime = now;
+        m_lastTapLocation = location;
+        m_lastTapCount = touch->tapCount();
     }
-    // A scroll view that took the touch has it alone; the view that began it was cancelled then.
-    if (dragOwner) {
-        offer(dragOwner, touch);
-        return;
-    }
-    if (offerToScrollViews(touch, view))
-        return;
-    // Deliver with our own reference: the handler may start the next touch.
-    const TouchSet touches{touch};
-    switch (phase) {
-    case TouchPhase::Moved:
-    case TouchPhase::Stationary:
-        view->touchesMoved(touches);
-        break;
-    case TouchPhase::Ended:
-        view->touchesEnded(touches);
-        break;
-    case TouchPhase::Cancelled:
-        view->touchesCancelled(touches);
-        break;
-    case TouchPhase::Began:
-        break;
-    }
-    if (phase == TouchPhase::Ended)
-        recogniseTap(view, m_touchStart, location);
+    deliver(*receiver, touch, phase);
+    endInterception(*touch, shown, nullptr);
 }
 
-void Window::recogniseTap(const std::shared_ptr<View>& view, Point start, Point end)
+std::vector<std::weak_ptr<Responder>> Window::interceptorsOnPath(const std::shared_ptr<View>& view)
 {
-    if (std::hypot(end.x - start.x, end.y - start.y) > TapGestureRecognizer::kAllowedMovement)
-        return;
-    if (auto control = std::dynamic_pointer_cast<Control>(view); control && control->isEnabled())
-        return;
-    auto self = sharedFromThis<Window>();
+    std::vector<std::weak_ptr<Responder>> path;
     for (auto v = view; v; v = v->superview()) {
-        if (v->window() != self || !v->pointInside(v->convertPointFromView(end, this)))
-            continue;
-        const auto recognizers = v->gestureRecognizers();
-        for (const auto& recognizer : recognizers) {
-            if (recognizer->isEnabled()) {
-                recognizer->fire(self, end);
-                return;
-            }
-        }
+        for (const auto& recognizer : v->gestureRecognizers())
+            path.push_back(recognizer);
+        path.push_back(v);
     }
+    return path;
 }
 
-void Window::deliver(const std::shared_ptr<View>& view, TouchPhase phase)
+bool Window::offerToInterceptors(const std::shared_ptr<Touch>& touch)
 {
-    const TouchSet touches{m_touch};
-    view->touchesBegan(touches);
-}
-
-bool Window::offerToScrollViews(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view)
-{
-    // Innermost first, so that of nested scroll views along one axis the inner one scrolls; a drag
-    // along an axis only an outer one scrolls passes through to that one.
-    std::vector<std::shared_ptr<ScrollView>> scrollViews;
-    for (auto v = view; v; v = v->superview()) {
-        if (auto scrollView = std::dynamic_pointer_cast<ScrollView>(v))
-            scrollViews.push_back(std::move(scrollView));
-    }
-    for (auto it = scrollViews.begin(); it != scrollViews.end(); ++it) {
-        if (!offer(*it, touch))
+    for (std::size_t i = 0; i < m_interceptors.size(); ++i) {
+        auto candidate = m_interceptors[i].lock();
+        if (!candidate)
             continue;
-        if ((touch->phase() == TouchPhase::Moved || touch->phase() == TouchPhase::Stationary) && m_touch == touch) {
-            m_dragOwner = *it;
-            // The other scroll views that were following the touch let go of it (the touched
-            // view itself was cancelled by the one that took it).
-            for (const auto& other : scrollViews) {
-                if (other != *it && other != view)
-                    other->touchesCancelled({touch});
-            }
+        m_shownCount = std::max(m_shownCount, i + 1);
+        const bool takes = candidate->shouldInterceptTouch(*touch);
+        if (m_touch != touch)
+            return false;
+        if (takes) {
+            handOver(touch, candidate);
+            return true;
         }
-        return true;
     }
     return false;
 }
 
-bool Window::offer(const std::shared_ptr<ScrollView>& scrollView, const std::shared_ptr<Touch>& touch)
+void Window::handOver(const std::shared_ptr<Touch>& touch, const std::shared_ptr<Responder>& interceptor)
 {
-    return scrollView->offerTouch(touch);
+    m_interceptor = interceptor;
+    touch->setInterceptor(interceptor);
+    // The view the touch began on lets go of it, unless it is the taker or has not had it yet.
+    const std::shared_ptr<Responder> view = m_touchView;
+    if (touch->phase() != TouchPhase::Began && view != interceptor)
+        deliver(*view, touch, TouchPhase::Cancelled);
+    if (m_touch != touch)
+        return;
+    endInterception(*touch, stopShowingTouch(), interceptor);
+}
+
+std::vector<std::weak_ptr<Responder>> Window::stopShowingTouch()
+{
+    std::vector<std::weak_ptr<Responder>> shown(
+        m_interceptors.begin(), m_interceptors.begin() + static_cast<std::ptrdiff_t>(m_shownCount));
+    m_interceptors.clear();
+    m_shownCount = 0;
+    return shown;
+}
+
+void Window::endInterception(
+    const Touch& touch, const std::vector<std::weak_ptr<Responder>>& shown, const std::shared_ptr<Responder>& except)
+{
+    for (const auto& weak : shown) {
+        if (auto responder = weak.lock(); responder && responder != except)
+            responder->touchInterceptionEnded(touch);
+    }
+}
+
+void Window::deliver(Responder& responder, const std::shared_ptr<Touch>& touch, TouchPhase phase)
+{
+    const TouchSet touches{touch};
+    switch (phase) {
+    case TouchPhase::Began:
+        responder.touchesBegan(touches);
+        break;
+    case TouchPhase::Moved:
+    case TouchPhase::Stationary:
+        responder.touchesMoved(touches);
+        break;
+    case TouchPhase::Ended:
+        responder.touchesEnded(touches);
+        break;
+    case TouchPhase::Cancelled:
+        responder.touchesCancelled(touches);
+        break;
+    }
 }

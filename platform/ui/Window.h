@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -8,7 +7,6 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 
-class ScrollView;
 class ViewController;
 
 // The root of the view tree on screen. It holds the root controller's view, the views of
@@ -31,9 +29,8 @@ public:
     // One finger at `location` (window coordinates). Began hit-tests and remembers the view; the
     // later phases go to that view, wherever the finger is. A Began while a touch is down
     // cancels the old touch first. Lays the tree out first, so it hit-tests what would be drawn.
-    // Each phase is first offered to the scroll views from that view outwards (the view itself
-    // included); the first one that takes the touch for a drag gets the rest of it alone, and the
-    // view gets touchesCancelled instead.
+    // Until a responder on the touch's path intercepts it (see Responder), each phase but a
+    // cancel is first shown to them, front-most first; the taker then gets the rest alone.
     void sendTouch(Point location, TouchPhase phase);
     // Began and Ended at one point.
     void tap(Point location);
@@ -44,11 +41,19 @@ public:
     void addPresentationView(const std::shared_ptr<View>& view);
 
 private:
-    void deliver(const std::shared_ptr<View>& view, TouchPhase phase);
-    // Offers the current phase to the scroll views around the touch's view; true once one has it.
-    bool offerToScrollViews(const std::shared_ptr<Touch>& touch, const std::shared_ptr<View>& view);
-    bool offer(const std::shared_ptr<ScrollView>& scrollView, const std::shared_ptr<Touch>& touch);
-    void recogniseTap(const std::shared_ptr<View>& view, Point start, Point end);
+    // Each view from `view` up to the window, its gesture recognisers before it.
+    static std::vector<std::weak_ptr<Responder>> interceptorsOnPath(const std::shared_ptr<View>& view);
+    // Shows the touch's current phase to its path until a responder takes it; true once one has.
+    bool offerToInterceptors(const std::shared_ptr<Touch>& touch);
+    // Gives the touch to `interceptor`: the touched view is cancelled, the others let go of it.
+    void handOver(const std::shared_ptr<Touch>& touch, const std::shared_ptr<Responder>& interceptor);
+    // The responders shown the current touch so far; from now on nobody is shown it.
+    std::vector<std::weak_ptr<Responder>> stopShowingTouch();
+    // Tells the responders that were shown the touch, but for `except`, that they will not see
+    // it again.
+    static void endInterception(const Touch& touch, const std::vector<std::weak_ptr<Responder>>& shown,
+        const std::shared_ptr<Responder>& except);
+    static void deliver(Responder& responder, const std::shared_ptr<Touch>& touch, TouchPhase phase);
 
     std::shared_ptr<ViewController> m_rootViewController;
     bool m_visible = false;
@@ -56,9 +61,11 @@ private:
 
     std::shared_ptr<Touch> m_touch;
     std::shared_ptr<View> m_touchView;
-    // The scroll view that took the current touch for a drag.
-    std::shared_ptr<ScrollView> m_dragOwner;
-    Point m_touchStart;
+    // Who may intercept the current touch, front-most first; the first m_shownCount have been
+    // shown it.
+    std::vector<std::weak_ptr<Responder>> m_interceptors;
+    std::size_t m_shownCount = 0;
+    std::shared_ptr<Responder> m_interceptor;
     double m_lastTapTime = -1e9;
     Point m_lastTapLocation;
     int m_lastTapCount = 0;

@@ -165,21 +165,34 @@ TEST_F(ScrollViewFixture, TheChildThatBeganTheTouchIsCancelledWhenADragStarts)
 
 TEST_F(ScrollViewFixture, TheWindowCanOfferTouchesOfAControlChild)
 {
-    // A child that keeps its touches to itself: only the window's offer lets the scroll view see them.
-    auto child = std::make_shared<PassingChild>(Rect::make(0, 0, 300, 400));
+    // A child that keeps its touches to itself: only interception lets the scroll view see them.
+    class KeepingChild : public View {
+    public:
+        using View::View;
+        void touchesBegan(const TouchSet& touches) override { log.push_back("began"); touch = touches.front(); }
+        void touchesMoved(const TouchSet&) override { log.push_back("moved"); }
+        void touchesEnded(const TouchSet&) override { log.push_back("ended"); }
+        void touchesCancelled(const TouchSet&) override { log.push_back("cancelled"); }
+        std::vector<std::string> log;
+        std::shared_ptr<Touch> touch;
+    };
+    auto child = std::make_shared<KeepingChild>(Rect::make(0, 0, 300, 400));
     scroll->addSubview(child);
-    auto touch = std::make_shared<Touch>(window, child, Point {150, 300}, 0, 1);
-    EXPECT_FALSE(scroll->offerTouch(touch));
-    touch->update(TouchPhase::Moved, {150, 200}, 0.05);
-    EXPECT_TRUE(scroll->offerTouch(touch));
-    EXPECT_EQ(child->log, (std::vector<std::string> {"cancelled"}));
+    window->sendTouch({150, 300}, TouchPhase::Began);
+    ASSERT_TRUE(child->touch);
+    EXPECT_EQ(child->touch->interceptor(), nullptr);
+    advance(0.05);
+    window->sendTouch({150, 200}, TouchPhase::Moved);
+    EXPECT_EQ(child->touch->interceptor(), scroll);
+    EXPECT_EQ(child->log, (std::vector<std::string> {"began", "cancelled"}));
     EXPECT_EQ(scroll->contentOffset().y, 100);
     // The same phase coming up the responder chain too changes nothing.
-    scroll->touchesMoved({touch});
+    scroll->touchesMoved({child->touch});
     EXPECT_EQ(scroll->contentOffset().y, 100);
-    touch->update(TouchPhase::Ended, {150, 200}, 1);
-    EXPECT_TRUE(scroll->offerTouch(touch));
+    advance(1);
+    window->sendTouch({150, 200}, TouchPhase::Ended);
     EXPECT_FALSE(scroll->isDragging());
+    EXPECT_EQ(child->log, (std::vector<std::string> {"began", "cancelled"}));
 }
 
 struct ButtonDragCase {
@@ -333,6 +346,37 @@ TEST_F(ScrollViewFixture, AScrollIndicatorShowsWhileDraggingOnly)
     for (int y = 0; y < 400; ++y)
         EXPECT_EQ(pixels.at(296, y).a, 0);
     EXPECT_TRUE(scroll->subviews().empty());
+}
+
+TEST_F(ScrollViewFixture, IndicatorsAreDrawnOverContentAddedWhileScrollingWithoutBeingSubviews)
+{
+    scroll->setContentSize({900, 2000});
+    drag({150, 350}, {120, 250}, 2, 0.1);
+    Renderer::render(*window, 1);
+    // A list adds rows as it scrolls; an opaque one added after the last layout pass still lies
+    // under the indicators.
+    auto row = View::create(Rect::make(0, 0, 900, 2000));
+    row->setBackgroundColor(Color::whiteColor());
+    scroll->addSubview(row);
+    EXPECT_EQ(scroll->subviews(), (std::vector<std::shared_ptr<View>> {row}));
+
+    auto pixels = Renderer::render(*window, 1).pixels();
+    int vertical = 0;
+    for (int y = 0; y < 400; ++y)
+        vertical += pixels.at(296, y).r < 200 ? 1 : 0;
+    int horizontal = 0;
+    for (int x = 0; x < 300; ++x)
+        horizontal += pixels.at(x, 396).r < 200 ? 1 : 0;
+    EXPECT_GT(vertical, 40);
+    EXPECT_GT(horizontal, 40);
+    // Drawn at 35 % black over the white row, and nowhere but along the edges.
+    EXPECT_NEAR(pixels.at(296, 60).r, 166, 3);
+    EXPECT_EQ(pixels.at(150, 200), (Rgba8 {255, 255, 255, 255}));
+
+    release({120, 250}, 0.5);
+    pixels = Renderer::render(*window, 1).pixels();
+    for (int y = 0; y < 400; ++y)
+        EXPECT_EQ(pixels.at(296, y), (Rgba8 {255, 255, 255, 255}));
 }
 
 TEST_F(ScrollViewFixture, AnInsetWidensTheRange)
