@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonFwd.h"
 
 struct sqlite3;
 
@@ -65,8 +66,9 @@ private:
         std::string bytes;
         bool operator==(const Data&) const = default;
     };
+    // A list, a dictionary, or a number beyond the other kinds; shared, as it never changes.
     struct Object {
-        Json value;
+        std::shared_ptr<const Json> value;
     };
     using Value = std::variant<bool, long long, double, std::string, Data, Object>;
 

@@ -1,4 +1,5 @@
 #include "platform/packages/ShareSheet.h"
+#include "platform/foundation/Json.h"
 
 // TODO: the PNG wrapper, the sheet's view and the outbox.
 

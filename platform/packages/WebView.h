@@ -25,7 +25,7 @@ class LayoutLoader;
 class WebView : public View {
 public:
     // URLError code for a load that could not start because the engine is not available.
-    static constexpr int kEngineUnavailable = -1100;
+    static constexpr int kEngineUnavailable = URLError::kResourceUnavailable;
 
     explicit WebView(Rect frame = {});
     ~WebView() override;
