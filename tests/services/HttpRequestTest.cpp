@@ -215,8 +215,9 @@ TEST_F(HttpRequestTest, RepliesOverTheSizeLimitTakeTheFailureRoad)
         ASSERT_TRUE(waitFor([&] { return delivery.done(); }));
         EXPECT_EQ(delivery.success, row.success);
         EXPECT_EQ(delivery.flag, row.success ? 1 : 0);
-        if (!row.success)
+        if (!row.success) {
             EXPECT_EQ(delivery.detail.kind, Kind::Nothing);
+        }
     }
 }
 
