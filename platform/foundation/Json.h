@@ -13,8 +13,8 @@ class JsonText {
 public:
     enum class Fragments { Refused, Allowed };
 
-    // Lists and dictionaries nest at most this deep in a parsed value. Copying, printing and
-    // destroying a value recurse once per level, so a deeper text is refused rather than trusted.
+    // Lists and dictionaries nest at most this deep in a parsed value. Copying, comparing and
+    // writing a value out recurse once per level, so a deeper text is refused rather than trusted.
     static constexpr std::size_t kMaxDepth = 128;
 
     // Parses UTF-8 JSON text. With fragments refused only an object or an array is accepted at the

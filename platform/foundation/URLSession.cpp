@@ -16,6 +16,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 
+// The error table names libcurl's numbers for the failures the platform tells apart.
+static_assert(URLError::kCouldNotResolveHost == CURLE_COULDNT_RESOLVE_HOST);
+static_assert(URLError::kCouldNotConnect == CURLE_COULDNT_CONNECT);
+static_assert(URLError::kTimedOut == CURLE_OPERATION_TIMEDOUT);
+static_assert(URLError::kSslConnectError == CURLE_SSL_CONNECT_ERROR);
+static_assert(URLError::kGotNothing == CURLE_GOT_NOTHING);
+static_assert(URLError::kReceiveError == CURLE_RECV_ERROR);
+
 namespace {
 
 void initializeCurlOnce()

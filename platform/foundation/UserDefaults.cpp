@@ -6,6 +6,7 @@
 #include <limits>
 #include <strings.h>
 #include <system_error>
+#include <type_traits>
 
 #include <sqlite3.h>
 
@@ -323,49 +324,53 @@ bool UserDefaults::boolForKey(std::string_view key) const
     return false;
 }
 
-long long UserDefaults::integerForKey(std::string_view key) const
+template <typename Number>
+Number UserDefaults::numberFrom(const std::optional<Value>& value, std::string_view key)
 {
-    const auto value = find(key);
+    constexpr bool integral = std::is_integral_v<Number>;
+    // Into an integer a number goes through clampedInteger, never a blind conversion.
+    const auto convert = [&](auto number) -> Number {
+        if constexpr (integral)
+            return clampedInteger(number, key);
+        else
+            return static_cast<Number>(number);
+    };
     if (!value)
         return 0;
     if (const auto* flag = std::get_if<bool>(&*value))
         return *flag ? 1 : 0;
     if (const auto* integer = std::get_if<long long>(&*value))
-        return *integer;
+        return static_cast<Number>(*integer);
     if (const auto* number = std::get_if<double>(&*value))
-        return clampedInteger(*number, key);
+        return convert(*number);
     if (const auto* text = std::get_if<std::string>(&*value)) {
-        errno = 0;
-        const long long integer = parseInteger(*text);
-        if (errno == ERANGE)
-            Log::write("UserDefaults: " + std::string(key) + " holds a text beyond an integer; read as " + std::to_string(integer));
-        return integer;
+        if constexpr (integral) {
+            errno = 0;
+            const long long integer = parseInteger(*text);
+            if (errno == ERANGE)
+                Log::write("UserDefaults: " + std::string(key) + " holds a text beyond an integer; read as " + std::to_string(integer));
+            return integer;
+        } else {
+            return parseDouble(*text);
+        }
     }
     if (const auto* object = std::get_if<Object>(&*value)) {
         if (object->value->is_number_unsigned())
-            return clampedInteger(object->value->get<unsigned long long>(), key);
+            return convert(object->value->template get<unsigned long long>());
         if (object->value->is_number())
-            return clampedInteger(object->value->get<double>(), key);
+            return convert(object->value->template get<double>());
     }
     return 0;
 }
 
+long long UserDefaults::integerForKey(std::string_view key) const
+{
+    return numberFrom<long long>(find(key), key);
+}
+
 double UserDefaults::doubleForKey(std::string_view key) const
 {
-    const auto value = find(key);
-    if (!value)
-        return 0;
-    if (const auto* flag = std::get_if<bool>(&*value))
-        return *flag ? 1 : 0;
-    if (const auto* integer = std::get_if<long long>(&*value))
-        return static_cast<double>(*integer);
-    if (const auto* number = std::get_if<double>(&*value))
-        return *number;
-    if (const auto* text = std::get_if<std::string>(&*value))
-        return parseDouble(*text);
-    if (const auto* object = std::get_if<Object>(&*value); object && object->value->is_number())
-        return object->value->get<double>();
-    return 0;
+    return numberFrom<double>(find(key), key);
 }
 
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const

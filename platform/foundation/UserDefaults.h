@@ -79,6 +79,10 @@ private:
     void store(std::string_view key, std::optional<Value> value);
     bool write(const std::string& key, const std::optional<Value>& value);
     [[nodiscard]] std::optional<Value> find(std::string_view key) const;
+    // A stored value as a number: a flag is 1 or 0, a text read as a number, lists and
+    // dictionaries 0; what an integer cannot hold is clamped and said in the log.
+    template <typename Number>
+    [[nodiscard]] static Number numberFrom(const std::optional<Value>& value, std::string_view key);
 
     mutable std::mutex m_mutex;
     std::filesystem::path m_path;

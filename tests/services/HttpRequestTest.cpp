@@ -252,7 +252,7 @@ TEST_F(HttpRequestTest, TimeOutReachesTheRawFailureWithoutAnAnswer)
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(hadResponseHeaders);
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, 28);
+    EXPECT_EQ(error->code, URLError::kTimedOut);
 }
 
 TEST_F(HttpRequestTest, RawLevelAddsHeaderValuesPostsBodiesAndReportsBothSidesHeaders)
