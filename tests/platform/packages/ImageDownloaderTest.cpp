@@ -464,4 +464,19 @@ TEST(ImageCacheTest, DiskStaysWithinItsLimitKeepingRecentFiles)
     EXPECT_FALSE(cache.diskData("fourth"));
 }
 
+TEST(ImageCacheTest, ADiskFileLargerThanAPictureMayBeIsNotRead)
+{
+    TempDir dir;
+    ImageCache cache(dir / "images");
+    Settings::shared().setOverride("max_picture_bytes", "4096");
+    cache.storeOnDisk("at the limit", std::string(4096, 'x'));
+    cache.storeOnDisk("over the limit", std::string(4097, 'x'));
+    const auto atLimit = cache.diskData("at the limit");
+    const auto overLimit = cache.diskData("over the limit");
+    Settings::shared().clearOverrides();
+    ASSERT_TRUE(atLimit);
+    EXPECT_EQ(atLimit->size(), 4096u);
+    EXPECT_FALSE(overLimit);
+}
+
 } // namespace
