@@ -50,16 +50,10 @@ std::shared_ptr<HttpRequest> HttpRequest::defaultClient()
     return client;
 }
 
-std::shared_ptr<HttpRequestOperation> HttpRequest::HttpRequestWithUrlString(const std::string& urlString,
-    const std::optional<HeaderFields>& headers, const std::optional<std::string>& body, double timeoutInterval,
-    RequestSuccess requestSuccess, RequestFailure requestFailure)
+std::shared_ptr<HttpRequestOperation> HttpRequest::makeOperation(const std::string& urlString,
+    const std::optional<HeaderFields>& headers, const std::optional<std::string>& body, double timeoutInterval)
 {
-    assertMainThread("HttpRequest::HttpRequestWithUrlString");
-    if (!m_queue) {
-        m_queue = OperationQueue::create();
-        m_queue->setMaxConcurrentOperationCount(kMaxConcurrentRequests);
-    }
-
+    assertMainThread("HttpRequest::makeOperation");
     // Escaping leaves existing %XX escapes alone, so values escaped by the caller stay as they are.
     const std::optional<URL> url = URL::fromString(URLEscaping::escapeWholeURL(urlString));
     Log::write("currentUrl is " + (url ? url->absoluteString() : std::string("(null)")));
@@ -78,8 +72,23 @@ std::shared_ptr<HttpRequestOperation> HttpRequest::HttpRequestWithUrlString(cons
     } else {
         request.setMethod("GET");
     }
+    return HttpRequestOperation::create(std::move(request));
+}
 
-    auto operation = HttpRequestOperation::create(std::move(request));
+void HttpRequest::enqueue(const std::shared_ptr<HttpRequestOperation>& operation)
+{
+    if (!m_queue) {
+        m_queue = OperationQueue::create();
+        m_queue->setMaxConcurrentOperationCount(kMaxConcurrentRequests);
+    }
+    m_queue->addOperation(operation);
+}
+
+std::shared_ptr<HttpRequestOperation> HttpRequest::HttpRequestWithUrlString(const std::string& urlString,
+    const std::optional<HeaderFields>& headers, const std::optional<std::string>& body, double timeoutInterval,
+    RequestSuccess requestSuccess, RequestFailure requestFailure)
+{
+    auto operation = makeOperation(urlString, headers, body, timeoutInterval);
     // The completions hold the layer and the caller's callbacks until the operation has completed.
     auto self = shared_from_this();
     operation->setCompletionBlocks(
@@ -94,24 +103,38 @@ std::shared_ptr<HttpRequestOperation> HttpRequest::HttpRequestWithUrlString(cons
             if (requestFailure && self->m_queue)
                 requestFailure(finished.requestHeaderFields(), finished.responseHeaderFields(), finished.statusCode(), error);
         });
-    m_queue->addOperation(operation);
+    enqueue(operation);
     return operation;
 }
 
 std::shared_ptr<HttpRequestOperation> HttpRequest::postWithURLString(const std::string& urlString,
     const std::optional<std::string>& paramBody, Success success, Failure failure)
 {
-    return HttpRequestWithUrlString(urlString, std::nullopt, paramBody, kConventionTimeout,
-        [success, failure](const HeaderFields&, const HeaderFields&, int statusCode, const std::string& body) {
-            applyConvention(statusCode, body, success, failure);
+    auto operation = makeOperation(urlString, std::nullopt, paramBody, kConventionTimeout);
+    // The reply is parsed by the operation off the main thread; the convention reads the result.
+    operation->setBodyDecoding(HttpRequestOperation::BodyDecoding::Json);
+    auto self = shared_from_this();
+    operation->setCompletionBlocks(
+        [self, success, failure](HttpRequestOperation& finished, const std::string& body) {
+            if (self->m_queue)
+                applyConvention(finished.statusCode(), body, finished.responseJSON(), success, failure);
         },
-        [failure](const HeaderFields&, const std::optional<HeaderFields>&, int, const URLError&) {
-            if (failure)
+        [self, failure](HttpRequestOperation&, const URLError&) {
+            if (failure && self->m_queue)
                 failure(0, HttpFailureDetail::nothing());
         });
+    enqueue(operation);
+    return operation;
 }
 
 void HttpRequest::applyConvention(int statusCode, const std::string& body, const Success& success, const Failure& failure)
+{
+    const std::optional<Json> parsed = statusCode == 200 ? JsonText::parse(body, JsonText::Fragments::Refused) : std::nullopt;
+    applyConvention(statusCode, body, parsed ? &*parsed : nullptr, success, failure);
+}
+
+void HttpRequest::applyConvention(int statusCode, const std::string& body, const Json* parsed, const Success& success,
+    const Failure& failure)
 {
     // Callers must give both callbacks; a missing one is a message to nothing.
     auto succeed = [&](const Json& result) {
@@ -129,7 +152,7 @@ void HttpRequest::applyConvention(int statusCode, const std::string& body, const
         return succeed(nullptr);
     if (body == "faulse")
         return fail(0, HttpFailureDetail::nothing());
-    const std::optional<Json> parsed = JsonText::parse(body, JsonText::Fragments::Refused);
+    // A body that is no list or dictionary, or nests too deep, did not parse.
     if (!parsed || !(parsed->is_array() || parsed->is_object()))
         return fail(0, HttpFailureDetail::nothing());
     if (parsed->is_array())

@@ -58,6 +58,10 @@ public:
 
     // Decodes an answer that reached the raw success path (a status from 200 to 299).
     static void applyConvention(int statusCode, const std::string& body, const Success& success, const Failure& failure);
+    // The same with the body already parsed by JsonText::parse (fragments refused); null when it
+    // did not parse.
+    static void applyConvention(int statusCode, const std::string& body, const Json* parsed, const Success& success,
+        const Failure& failure);
 
     [[nodiscard]] int getQueueCount() const;
     void setSuspended(bool suspended);
@@ -70,6 +74,11 @@ public:
 
 private:
     HttpRequest() = default;
+    // The request (URL escaped whole, POST with a body else GET, each header value added to its
+    // field) in an operation that is not queued yet.
+    static std::shared_ptr<HttpRequestOperation> makeOperation(const std::string& urlString,
+        const std::optional<HeaderFields>& headers, const std::optional<std::string>& body, double timeoutInterval);
+    void enqueue(const std::shared_ptr<HttpRequestOperation>& operation);
 
     std::shared_ptr<OperationQueue> m_queue;
 };

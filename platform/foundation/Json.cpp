@@ -5,6 +5,38 @@
 
 namespace {
 
+// Builds the value as nlohmann's own builder does, and stops the parse as soon as lists and
+// dictionaries nest deeper than the bound: the parser itself does not recurse, so nothing deeper is
+// ever held.
+class DepthBoundedBuilder {
+public:
+    explicit DepthBoundedBuilder(Json& root) : m_builder(root, false) { }
+
+    bool null() { return m_builder.null(); }
+    bool boolean(bool value) { return m_builder.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return m_builder.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return m_builder.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t& text) { return m_builder.number_float(value, text); }
+    bool string(Json::string_t& value) { return m_builder.string(value); }
+    bool binary(Json::binary_t& value) { return m_builder.binary(value); }
+    bool key(Json::string_t& value) { return m_builder.key(value); }
+    bool start_object(std::size_t length) { return enter() && m_builder.start_object(length); }
+    bool end_object() { --m_depth; return m_builder.end_object(); }
+    bool start_array(std::size_t length) { return enter() && m_builder.start_array(length); }
+    bool end_array() { --m_depth; return m_builder.end_array(); }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error)
+    {
+        return m_builder.parse_error(position, token, error);
+    }
+
+private:
+    bool enter() { return ++m_depth <= JsonText::kMaxDepth; }
+
+    nlohmann::detail::json_sax_dom_parser<Json> m_builder;
+    std::size_t m_depth = 0;
+};
+
 std::string numberText(double value)
 {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
@@ -25,10 +57,16 @@ bool needsQuotes(const std::string& text)
     return false;
 }
 
-void describeInto(const Json& value, std::string& out, int depth)
+void describeInto(const Json& value, std::string& out, std::size_t depth)
 {
-    const std::string indent(static_cast<size_t>(depth) * 4, ' ');
-    const std::string inner(static_cast<size_t>(depth + 1) * 4, ' ');
+    // Beyond the bound a list or dictionary is only named: the recursion and the indents (which
+    // grow with the square of the depth) stay bounded whatever built the value.
+    if (depth >= JsonText::kMaxDepth && (value.is_array() || value.is_object())) {
+        out += value.is_array() ? "(...)" : "{...}";
+        return;
+    }
+    const std::string indent(depth * 4, ' ');
+    const std::string inner((depth + 1) * 4, ' ');
     auto element = [&](const Json& item) {
         if (item.is_string()) {
             const auto& text = item.get_ref<const std::string&>();
@@ -89,8 +127,9 @@ void describeInto(const Json& value, std::string& out, int depth)
 
 std::optional<Json> JsonText::parse(std::string_view text, Fragments fragments)
 {
-    Json value = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded())
+    Json value;
+    DepthBoundedBuilder builder(value);
+    if (!Json::sax_parse(text.begin(), text.end(), &builder))
         return std::nullopt;
     if (fragments == Fragments::Refused && !value.is_object() && !value.is_array())
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,24 @@ std::string withoutTrailingSlashes(std::string text)
     while (!text.empty() && text.back() == '/')
         text.pop_back();
     return text;
+}
+
+// A byte limit from the settings; anything but a whole number in a sane range takes the default,
+// said in the log by key (the value itself is never logged).
+std::size_t byteLimit(const Settings& settings, std::string_view key, std::size_t fallback)
+{
+    constexpr std::uint64_t kSmallest = 1024;
+    constexpr std::uint64_t kLargest = std::uint64_t { 1 } << 30;
+    const std::string text = settings.value(key);
+    if (text.empty())
+        return fallback;
+    std::uint64_t bytes = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes);
+    if (error != std::errc() || end != text.data() + text.size() || bytes < kSmallest || bytes > kLargest) {
+        Log::write("Settings: " + std::string(key) + " is not a byte count from 1 KiB to 1 GiB; using the default");
+        return fallback;
+    }
+    return static_cast<std::size_t>(bytes);
 }
 
 } // namespace
@@ -168,4 +187,14 @@ std::string Settings::photoLibrary() const
 std::string Settings::sharingValue(std::string_view name) const
 {
     return value("sharing." + std::string(name));
+}
+
+std::size_t Settings::maxReplyBytes() const
+{
+    return byteLimit(*this, "max_reply_bytes", kDefaultMaxReplyBytes);
+}
+
+std::size_t Settings::maxPictureBytes() const
+{
+    return byteLimit(*this, "max_picture_bytes", kDefaultMaxPictureBytes);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -39,6 +40,10 @@
 //          and the redirect addresses redirect_a (vendor site, www, no trailing slash), redirect_b
 //          (the same with a trailing slash), redirect_c (no www, no trailing slash),
 //          douban_redirect, pocket_redirect;
+//        TINGXI_MAX_REPLY_BYTES    max_reply_bytes    the largest reply body taken from a server (JSON,
+//                                                     pages), counted after unpacking; default 8 MiB
+//        TINGXI_MAX_PICTURE_BYTES  max_picture_bytes  the same for a downloaded picture; default 32 MiB
+//        (a limit that is no whole number from 1 KiB to 1 GiB falls back to its default)
 //   4. setOverride() (tests).
 // Safe from any thread.
 class Settings {
@@ -55,6 +60,11 @@ public:
     [[nodiscard]] std::string storeLookupHost() const;
     // The photo library folder; empty when not set.
     [[nodiscard]] std::string photoLibrary() const;
+    // Limits on an answer's body, in bytes after any content decoding.
+    static constexpr std::size_t kDefaultMaxReplyBytes = std::size_t { 8 } << 20;
+    static constexpr std::size_t kDefaultMaxPictureBytes = std::size_t { 32 } << 20;
+    [[nodiscard]] std::size_t maxReplyBytes() const;
+    [[nodiscard]] std::size_t maxPictureBytes() const;
     // A value of the sharing client, by its name above ("wechat_app_id"); empty when unknown.
     [[nodiscard]] std::string sharingValue(std::string_view name) const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/URL.h"
+#include "platform/foundation/URLError.h"
 
 using HeaderFields = std::vector<std::pair<std::string, std::string>>;
 
@@ -32,6 +34,11 @@ public:
     [[nodiscard]] double timeout() const { return m_timeout; }
     void setTimeout(double seconds) { m_timeout = seconds; }
 
+    // The most bytes of body the answer may bring, counted after any content decoding; a larger one
+    // fails with URLError::kDataLengthExceedsMaximum. 0 (the default) takes Settings' maxReplyBytes().
+    [[nodiscard]] std::size_t maximumBodySize() const { return m_maximumBodySize; }
+    void setMaximumBodySize(std::size_t bytes) { m_maximumBodySize = bytes; }
+
     // Header fields in the order they were first set; names compare case-insensitively.
     [[nodiscard]] const HeaderFields& headerFields() const { return m_headers; }
     [[nodiscard]] std::optional<std::string> valueForHeaderField(const std::string& name) const;
@@ -45,6 +52,7 @@ private:
     std::string m_method = "GET";
     std::optional<std::string> m_body;
     double m_timeout = 60.0;
+    std::size_t m_maximumBodySize = 0;
     HeaderFields m_headers;
 };
 
@@ -54,16 +62,6 @@ struct URLResponse {
     HeaderFields headerFields;
     std::string url;
     [[nodiscard]] std::optional<std::string> valueForHeaderField(const std::string& name) const;
-};
-
-// A loading error: a numeric code and a description a person can read. Codes are libcurl's
-// (28 time-out, 7 connection refused, 6 host not found ...), with kCancelled for a cancelled request
-// and kBadURL for a request without a valid URL.
-struct URLError {
-    static constexpr int kCancelled = -999;
-    static constexpr int kBadURL = -1000;
-    int code = 0;
-    std::string description;
 };
 
 // The outcome of one request: either a response with its body, or an error.

@@ -10,7 +10,18 @@
 
 #include <curl/curl.h>
 
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+
+// The error table names libcurl's numbers for the failures the platform tells apart.
+static_assert(URLError::kCouldNotResolveHost == CURLE_COULDNT_RESOLVE_HOST);
+static_assert(URLError::kCouldNotConnect == CURLE_COULDNT_CONNECT);
+static_assert(URLError::kTimedOut == CURLE_OPERATION_TIMEDOUT);
+static_assert(URLError::kSslConnectError == CURLE_SSL_CONNECT_ERROR);
+static_assert(URLError::kGotNothing == CURLE_GOT_NOTHING);
+static_assert(URLError::kReceiveError == CURLE_RECV_ERROR);
 
 namespace {
 
@@ -53,6 +64,11 @@ struct Transfer {
     std::string requestBody;
     HeaderFields responseHeaders;
     std::string responseBody;
+    // The body is counted as libcurl hands it over, after any content decoding: a small compressed
+    // answer may unpack to gigabytes.
+    std::size_t maximumBodySize = 0;
+    bool bodyTooLarge = false;
+    std::string host;
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -66,8 +82,15 @@ struct Transfer {
 
 size_t receiveBody(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<Transfer*>(user)->responseBody.append(data, size * count);
-    return size * count;
+    auto& transfer = *static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (bytes > transfer.maximumBodySize - transfer.responseBody.size()) {
+        // Any count but `bytes` ends the transfer with a write error.
+        transfer.bodyTooLarge = true;
+        return 0;
+    }
+    transfer.responseBody.append(data, bytes);
+    return bytes;
 }
 
 size_t receiveHeader(char* data, size_t size, size_t count, void* user)
@@ -97,6 +120,8 @@ size_t receiveHeader(char* data, size_t size, size_t count, void* user)
 void prepare(Transfer& transfer, const URLRequest& request)
 {
     CURL* easy = transfer.easy;
+    transfer.host = request.url()->host();
+    transfer.maximumBodySize = request.maximumBodySize() > 0 ? request.maximumBodySize() : Settings::shared().maxReplyBytes();
     curl_easy_setopt(easy, CURLOPT_URL, request.url()->absoluteString().c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
@@ -170,6 +195,12 @@ URLResult outcome(Transfer& transfer, CURLcode code)
             response.url = effective;
         result.response = std::move(response);
     }
+    if (transfer.bodyTooLarge) {
+        const std::string limit = std::to_string(transfer.maximumBodySize);
+        Log::write("URL loading: the answer from " + transfer.host + " is larger than " + limit + " bytes; dropped");
+        result.error = URLError { URLError::kDataLengthExceedsMaximum, "The answer is larger than " + limit + " bytes" };
+        return result;
+    }
     result.body = std::move(transfer.responseBody);
     if (code != CURLE_OK)
         result.error = URLError { static_cast<int>(code), curl_easy_strerror(code) };
@@ -224,8 +255,8 @@ namespace {
 
 class SessionTask final : public URLTask, public std::enable_shared_from_this<SessionTask> {
 public:
-    SessionTask(URLSession::Completion completion, std::weak_ptr<URLSession::Engine> engine)
-        : m_completion(std::move(completion)), m_engine(std::move(engine))
+    SessionTask(URLSession::Completion completion, URLSession::CompletionQueue queue, std::weak_ptr<URLSession::Engine> engine)
+        : m_completion(std::move(completion)), m_queue(queue), m_engine(std::move(engine))
     {
     }
 
@@ -243,8 +274,8 @@ public:
     [[nodiscard]] bool isCancelled() const override { return m_cancelled; }
     [[nodiscard]] bool isFinished() const override { return m_finished; }
 
-    // The transfer ended (any thread): its outcome goes to the main queue, unless a cancellation
-    // got there first.
+    // The transfer ended (any thread): its outcome goes to the completion's queue, unless a
+    // cancellation got there first.
     void finish(URLResult result) { post(std::move(result)); }
 
 private:
@@ -252,7 +283,11 @@ private:
     {
         if (m_posted.exchange(true))
             return;
-        RunLoop::main().post([self = shared_from_this(), result = std::move(result)]() mutable { self->deliver(std::move(result)); });
+        auto delivery = [self = shared_from_this(), result = std::move(result)]() mutable { self->deliver(std::move(result)); };
+        if (m_queue == URLSession::CompletionQueue::Main)
+            RunLoop::main().post(std::move(delivery));
+        else
+            Dispatch::toGlobal(std::move(delivery));
     }
 
     void deliver(URLResult result)
@@ -270,6 +305,7 @@ private:
     }
 
     URLSession::Completion m_completion;
+    const URLSession::CompletionQueue m_queue;
     std::weak_ptr<URLSession::Engine> m_engine;
     std::atomic<bool> m_cancelled { false };
     std::atomic<bool> m_finished { false };
@@ -496,10 +532,10 @@ URLResult URLSession::sendSynchronous(const URLRequest& request)
     return result;
 }
 
-std::shared_ptr<URLTask> URLSession::sendAsynchronous(const URLRequest& request, Completion completion)
+std::shared_ptr<URLTask> URLSession::sendAsynchronous(const URLRequest& request, Completion completion, CompletionQueue queue)
 {
     auto engine = this->engine();
-    auto task = std::make_shared<SessionTask>(std::move(completion), engine);
+    auto task = std::make_shared<SessionTask>(std::move(completion), queue, engine);
     if (!request.url()) {
         URLResult result;
         result.error = badURLError();

@@ -36,10 +36,15 @@ public:
     // sending). Any thread; each thread keeps its own handle, so connections are reused.
     URLResult sendSynchronous(const URLRequest& request);
 
+    // Where an asynchronous request's completion runs: on the main queue, or on the global pool for
+    // callers that work on the answer before they hand it to the main thread themselves.
+    enum class CompletionQueue { Main, Background };
+
     // Loads the request on the session's own thread, where any number of transfers run side by side;
-    // the completion runs once, on the main queue, also for a cancelled request (kCancelled: a
-    // cancel() made before the completion ran always wins). Any thread.
-    std::shared_ptr<URLTask> sendAsynchronous(const URLRequest& request, Completion completion);
+    // the completion runs once, on `queue`, also for a cancelled request (kCancelled: a cancel()
+    // made before the completion ran always wins). Any thread.
+    std::shared_ptr<URLTask> sendAsynchronous(const URLRequest& request, Completion completion,
+        CompletionQueue queue = CompletionQueue::Main);
 
     class Engine; // the background transfers (implementation detail)
 

@@ -1,11 +1,16 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <strings.h>
 #include <system_error>
+#include <type_traits>
 
 #include <sqlite3.h>
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +49,7 @@ bool execute(sqlite3* db, const char* sql)
 
 long long parseInteger(const std::string& text)
 {
+    // strtoll clamps a number beyond the range to the nearest end.
     return std::strtoll(text.c_str(), nullptr, 10);
 }
 
@@ -52,21 +58,33 @@ double parseDouble(const std::string& text)
     return std::strtod(text.c_str(), nullptr);
 }
 
-// A stored value as a number: a flag is 0 or 1, text goes through `parse`, anything else is 0.
-template <typename Number, typename Value>
-Number numberFrom(const std::optional<Value>& value, Number (*parse)(const std::string&))
+// A number as an integer: a fraction is dropped; what lies beyond the range (or is no number) is
+// clamped, never converted blindly, which would be undefined. Clamping is said in the log.
+long long clampedInteger(double number, std::string_view key)
 {
-    if (!value)
-        return 0;
-    if (const auto* flag = std::get_if<bool>(&*value))
-        return *flag ? 1 : 0;
-    if (const auto* integer = std::get_if<long long>(&*value))
-        return static_cast<Number>(*integer);
-    if (const auto* number = std::get_if<double>(&*value))
-        return static_cast<Number>(*number);
-    if (const auto* text = std::get_if<std::string>(&*value))
-        return parse(*text);
-    return 0;
+    // 2^63: the first double beyond long long's range.
+    constexpr double kLimit = 9223372036854775808.0;
+    long long integer = 0;
+    if (std::isnan(number))
+        integer = 0;
+    else if (number >= kLimit)
+        integer = std::numeric_limits<long long>::max();
+    else if (number < -kLimit)
+        integer = std::numeric_limits<long long>::min();
+    else
+        return static_cast<long long>(number);
+    Log::write("UserDefaults: " + std::string(key) + " holds " + JsonText::describe(Json(number))
+        + ", no integer; read as " + std::to_string(integer));
+    return integer;
+}
+
+long long clampedInteger(unsigned long long number, std::string_view key)
+{
+    if (number <= static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+        return static_cast<long long>(number);
+    Log::write("UserDefaults: " + std::string(key) + " holds " + std::to_string(number)
+        + ", beyond an integer; read as " + std::to_string(std::numeric_limits<long long>::max()));
+    return std::numeric_limits<long long>::max();
 }
 
 } // namespace
@@ -178,7 +196,9 @@ void UserDefaults::load()
             m_values[key] = static_cast<long long>(sqlite3_column_int64(row, 2));
             break;
         case kDouble:
-            m_values[key] = sqlite3_column_double(row, 2);
+            // SQLite keeps a NaN as NULL.
+            m_values[key] = sqlite3_column_type(row, 2) == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
+                                                                       : sqlite3_column_double(row, 2);
             break;
         case kString:
             m_values[key] = text();
@@ -188,7 +208,7 @@ void UserDefaults::load()
             break;
         case kJson:
             if (auto parsed = JsonText::parse(text(), JsonText::Fragments::Allowed))
-                m_values[key] = Object { std::move(*parsed) };
+                m_values[key] = Object { std::make_shared<const Json>(std::move(*parsed)) };
             break;
         default:
             break;
@@ -224,7 +244,8 @@ bool UserDefaults::write(const std::string& key, const std::optional<Value>& val
                 bound = sqlite3_bind_int64(statement, 3, *integer);
             } else if (const auto* number = std::get_if<double>(&*value)) {
                 sqlite3_bind_int(statement, 2, kDouble);
-                bound = sqlite3_bind_double(statement, 3, *number);
+                // SQLite turns a NaN into NULL itself; said here so that reading it back agrees.
+                bound = std::isnan(*number) ? sqlite3_bind_null(statement, 3) : sqlite3_bind_double(statement, 3, *number);
             } else if (const auto* text = std::get_if<std::string>(&*value)) {
                 sqlite3_bind_int(statement, 2, kString);
                 bound = bindText(*text);
@@ -233,7 +254,7 @@ bool UserDefaults::write(const std::string& key, const std::optional<Value>& val
                 bound = sqlite3_bind_blob(statement, 3, data->bytes.data(), static_cast<int>(data->bytes.size()), SQLITE_TRANSIENT);
             } else if (const auto* object = std::get_if<Object>(&*value)) {
                 sqlite3_bind_int(statement, 2, kJson);
-                bound = bindText(object->value.dump());
+                bound = bindText(object->value->dump());
             }
             ok = bound == SQLITE_OK && sqlite3_step(statement) == SQLITE_DONE;
         }
@@ -299,18 +320,57 @@ bool UserDefaults::boolForKey(std::string_view key) const
     if (const auto* text = std::get_if<std::string>(&*value))
         return strcasecmp(text->c_str(), "yes") == 0 || strcasecmp(text->c_str(), "true") == 0 || parseInteger(*text) != 0;
     if (const auto* object = std::get_if<Object>(&*value))
-        return object->value.is_boolean() ? object->value.get<bool>() : false;
+        return object->value->is_boolean() ? object->value->get<bool>() : false;
     return false;
+}
+
+template <typename Number>
+Number UserDefaults::numberFrom(const std::optional<Value>& value, std::string_view key)
+{
+    constexpr bool integral = std::is_integral_v<Number>;
+    // Into an integer a number goes through clampedInteger, never a blind conversion.
+    const auto convert = [&](auto number) -> Number {
+        if constexpr (integral)
+            return clampedInteger(number, key);
+        else
+            return static_cast<Number>(number);
+    };
+    if (!value)
+        return 0;
+    if (const auto* flag = std::get_if<bool>(&*value))
+        return *flag ? 1 : 0;
+    if (const auto* integer = std::get_if<long long>(&*value))
+        return static_cast<Number>(*integer);
+    if (const auto* number = std::get_if<double>(&*value))
+        return convert(*number);
+    if (const auto* text = std::get_if<std::string>(&*value)) {
+        if constexpr (integral) {
+            errno = 0;
+            const long long integer = parseInteger(*text);
+            if (errno == ERANGE)
+                Log::write("UserDefaults: " + std::string(key) + " holds a text beyond an integer; read as " + std::to_string(integer));
+            return integer;
+        } else {
+            return parseDouble(*text);
+        }
+    }
+    if (const auto* object = std::get_if<Object>(&*value)) {
+        if (object->value->is_number_unsigned())
+            return convert(object->value->template get<unsigned long long>());
+        if (object->value->is_number())
+            return convert(object->value->template get<double>());
+    }
+    return 0;
 }
 
 long long UserDefaults::integerForKey(std::string_view key) const
 {
-    return numberFrom(find(key), parseInteger);
+    return numberFrom<long long>(find(key), key);
 }
 
 double UserDefaults::doubleForKey(std::string_view key) const
 {
-    return numberFrom(find(key), parseDouble);
+    return numberFrom<double>(find(key), key);
 }
 
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const
@@ -326,6 +386,8 @@ std::optional<std::string> UserDefaults::stringForKey(std::string_view key) cons
         return std::to_string(*integer);
     if (const auto* number = std::get_if<double>(&*value))
         return JsonText::describe(Json(*number));
+    if (const auto* object = std::get_if<Object>(&*value); object && object->value->is_number())
+        return JsonText::describe(*object->value);
     return std::nullopt;
 }
 
@@ -354,7 +416,7 @@ std::optional<Json> UserDefaults::objectForKey(std::string_view key) const
         return Json(*text);
     if (const auto* data = std::get_if<Data>(&*value))
         return Json::binary(std::vector<std::uint8_t>(data->bytes.begin(), data->bytes.end()));
-    return std::get<Object>(*value).value;
+    return *std::get<Object>(*value).value;
 }
 
 void UserDefaults::setBool(bool value, std::string_view key)
@@ -396,7 +458,11 @@ void UserDefaults::setObject(const Json& value, std::string_view key)
         setInteger(value.get<long long>(), key);
         break;
     case Json::value_t::number_unsigned:
-        setInteger(static_cast<long long>(value.get<unsigned long long>()), key);
+        // One beyond long long's range is kept exactly, as JSON text, rather than wrapped.
+        if (value.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+            store(key, Value(Object { std::make_shared<const Json>(value) }));
+        else
+            setInteger(static_cast<long long>(value.get<unsigned long long>()), key);
         break;
     case Json::value_t::number_float:
         setDouble(value.get<double>(), key);
@@ -411,7 +477,7 @@ void UserDefaults::setObject(const Json& value, std::string_view key)
     }
     case Json::value_t::array:
     case Json::value_t::object:
-        store(key, Value(Object { value }));
+        store(key, Value(Object { std::make_shared<const Json>(value) }));
         break;
     }
 }

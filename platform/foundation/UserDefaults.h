@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonFwd.h"
 
 struct sqlite3;
 
@@ -65,8 +66,9 @@ private:
         std::string bytes;
         bool operator==(const Data&) const = default;
     };
+    // A list, a dictionary, or a number beyond the other kinds; shared, as it never changes.
     struct Object {
-        Json value;
+        std::shared_ptr<const Json> value;
     };
     using Value = std::variant<bool, long long, double, std::string, Data, Object>;
 
@@ -77,6 +79,10 @@ private:
     void store(std::string_view key, std::optional<Value> value);
     bool write(const std::string& key, const std::optional<Value>& value);
     [[nodiscard]] std::optional<Value> find(std::string_view key) const;
+    // A stored value as a number: a flag is 1 or 0, a text read as a number, lists and
+    // dictionaries 0; what an integer cannot hold is clamped and said in the log.
+    template <typename Number>
+    [[nodiscard]] static Number numberFrom(const std::optional<Value>& value, std::string_view key);
 
     mutable std::mutex m_mutex;
     std::filesystem::path m_path;

@@ -1,6 +1,7 @@
 #include "platform/packages/HttpRequestOperation.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/URLSession.h"
 
 std::shared_ptr<HttpRequestOperation> HttpRequestOperation::create(URLRequest request)
@@ -48,11 +49,19 @@ void HttpRequestOperation::main()
     if (early) {
         URLResult result;
         result.error = early;
-        Dispatch::toMain([self, result] { self->complete(result); });
+        Dispatch::toMain([self, result] { self->complete(result, nullptr); });
         return;
     }
 
-    auto task = URLSession::shared().sendAsynchronous(m_request, [self](const URLResult& result) { self->complete(result); });
+    // The completion runs off the main thread, so that decoding a large answer never holds up the
+    // window; the operation's own completions then run on the main thread.
+    auto task = URLSession::shared().sendAsynchronous(
+        m_request,
+        [self](const URLResult& result) {
+            auto json = self->decodedBody(result);
+            Dispatch::toMain([self, result, json = std::move(json)] { self->complete(result, json); });
+        },
+        URLSession::CompletionQueue::Background);
     std::lock_guard lock(m_taskMutex);
     m_task = std::move(task);
     // A cancel that came between the check above and now found no task to stop.
@@ -60,19 +69,31 @@ void HttpRequestOperation::main()
         m_task->cancel();
 }
 
-void HttpRequestOperation::complete(const URLResult& result)
+std::shared_ptr<const Json> HttpRequestOperation::decodedBody(const URLResult& result) const
+{
+    if (m_bodyDecoding != BodyDecoding::Json || !result.ok() || result.response->statusCode < 200
+        || result.response->statusCode > 299)
+        return nullptr;
+    auto parsed = JsonText::parse(result.body, JsonText::Fragments::Refused);
+    if (!parsed)
+        return nullptr;
+    return std::make_shared<const Json>(std::move(*parsed));
+}
+
+void HttpRequestOperation::complete(const URLResult& result, std::shared_ptr<const Json> json)
 {
     if (isFinished())
         return;
     m_response = result.response;
     m_body = result.body;
+    m_json = std::move(json);
     m_error = result.error;
     if (!m_error && isCancelled())
         m_error = URLError { URLError::kCancelled, "cancelled" };
     if (!m_error && !m_response)
         m_error = URLError { URLError::kBadURL, "no answer" };
     if (!m_error && (m_response->statusCode < 200 || m_response->statusCode > 299)) {
-        m_error = URLError { kUnacceptableStatus,
+        m_error = URLError { URLError::kBadServerResponse,
             "Request failed: unacceptable status (" + std::to_string(m_response->statusCode) + ")" };
     }
     {

@@ -8,6 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -161,6 +164,15 @@ std::optional<std::string> ImageCache::diskData(const std::string& key)
 {
     std::lock_guard lock(m_diskMutex);
     const fs::path path = cacheFile(m_diskDirectory, key);
+    // A file larger than a download may be was not written here: it is not read into memory.
+    std::error_code sizeError;
+    const std::uintmax_t size = fs::file_size(path, sizeError);
+    if (sizeError)
+        return std::nullopt;
+    if (size > Settings::shared().maxPictureBytes()) {
+        Log::write("ImageCache: " + path.filename().string() + " is larger than a picture may be; not read");
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/ui/ImageView.h"
 
@@ -138,7 +139,9 @@ void ImageDownloader::startWaiting()
         download.started = true;
         ++m_running;
         std::weak_ptr<bool> alive = m_alive;
-        download.task = m_session.sendAsynchronous(URLRequest(download.url, kTimeout),
+        URLRequest request(download.url, kTimeout);
+        request.setMaximumBodySize(Settings::shared().maxPictureBytes());
+        download.task = m_session.sendAsynchronous(request,
             [this, alive, key, id = download.id](const URLResult& result) {
                 if (alive.lock())
                     transferEnded(key, id, result);
@@ -154,7 +157,7 @@ void ImageDownloader::transferEnded(const std::string& key, std::uint64_t id, co
             finish(key, std::nullopt, result.error, ImageCacheKind::None, 0);
         } else if (!result.response || result.response->statusCode >= 400) {
             const int status = result.response ? result.response->statusCode : 0;
-            finish(key, std::nullopt, URLError {kErrorBadStatus, "the server answered " + std::to_string(status)},
+            finish(key, std::nullopt, URLError {URLError::kBadServerResponse, "the server answered " + std::to_string(status)},
                 ImageCacheKind::None, 0);
         } else {
             // Decoding a picture takes long enough to stall scrolling: off the main thread.
@@ -183,7 +186,7 @@ void ImageDownloader::decoded(const std::string& key, std::uint64_t id, std::opt
     if (picture)
         finish(key, picture, std::nullopt, ImageCacheKind::None, bytes);
     else
-        finish(key, std::nullopt, URLError {kErrorNotAPicture, "the answer is no picture"}, ImageCacheKind::None, 0);
+        finish(key, std::nullopt, URLError {URLError::kCannotDecodeContent, "the answer is no picture"}, ImageCacheKind::None, 0);
 }
 
 void ImageDownloader::finish(const std::string& key, std::optional<Picture> picture, std::optional<URLError> error,

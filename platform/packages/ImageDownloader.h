@@ -44,9 +44,6 @@ public:
     using Completion = std::function<void(std::optional<Picture> picture, std::optional<URLError> error,
         ImageCacheKind cacheKind, bool finished)>;
 
-    // Errors of our own beside the transfer's (URLError::kBadURL for a missing address).
-    static constexpr int kErrorBadStatus = -1011; // the server answered with a status >= 400
-    static constexpr int kErrorNotAPicture = -1100; // the bytes are no PNG or JPEG
     static constexpr int kMaxConcurrentDownloads = 6;
     static constexpr double kTimeout = 30;
 
@@ -63,8 +60,10 @@ public:
 
     // The picture at `url`: from memory, else from disk, else downloaded (then kept in both
     // caches). `completion` runs once, with a picture (error none) or an error (picture none);
-    // `finished` is always true. `progress` hears the bytes once they are all in. No URL completes
-    // with URLError::kBadURL.
+    // `finished` is always true. `progress` hears the bytes once they are all in. Errors beside the
+    // transfer's: no URL is URLError::kBadURL, a status of 400 or more kBadServerResponse, bytes that
+    // are no PNG or JPEG kCannotDecodeContent, more bytes than Settings' maxPictureBytes()
+    // kDataLengthExceedsMaximum.
     std::shared_ptr<ImageDownloadToken> downloadImage(const std::optional<URL>& url, int options,
         Progress progress, Completion completion);
 

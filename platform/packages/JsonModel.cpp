@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <variant>
+#include "platform/foundation/Json.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ScrollView.h"
 

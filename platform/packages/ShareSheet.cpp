@@ -1,4 +1,5 @@
 #include "platform/packages/ShareSheet.h"
+#include "platform/foundation/Json.h"
 
 #include <algorithm>
 #include <chrono>

@@ -16,14 +16,6 @@ constexpr int kEngineConnectionTimedOut = -118;
 constexpr int kEngineNameResolutionFailed = -137;
 constexpr int kEngineEmptyResponse = -324;
 
-// URLError codes follow the URL session's (libcurl's numbers).
-constexpr int kCouldNotResolveHost = 6;
-constexpr int kCouldNotConnect = 7;
-constexpr int kTimedOut = 28;
-constexpr int kSslError = 35;
-constexpr int kGotNothing = 52;
-constexpr int kReceiveError = 56;
-
 } // namespace
 
 URLError WebEngineErrors::fromEngine(int engineCode, bool certificateError, const std::string& engineText)
@@ -34,26 +26,26 @@ URLError WebEngineErrors::fromEngine(int engineCode, bool certificateError, cons
     switch (engineCode) {
     case kEngineNameNotResolved:
     case kEngineNameResolutionFailed:
-        return error(kCouldNotResolveHost, "Could not resolve host name");
+        return error(URLError::kCouldNotResolveHost, "Could not resolve host name");
     case kEngineConnectionRefused:
     case kEngineConnectionFailed:
     case kEngineAddressUnreachable:
     case kEngineInternetDisconnected:
-        return error(kCouldNotConnect, "Could not connect to server");
+        return error(URLError::kCouldNotConnect, "Could not connect to server");
     case kEngineTimedOut:
     case kEngineConnectionTimedOut:
-        return error(kTimedOut, "Timeout was reached");
+        return error(URLError::kTimedOut, "Timeout was reached");
     case kEngineEmptyResponse:
-        return error(kGotNothing, "Server returned nothing");
+        return error(URLError::kGotNothing, "Server returned nothing");
     case kEngineConnectionClosed:
     case kEngineConnectionReset:
-        return error(kReceiveError, "Failure when receiving data from the peer");
+        return error(URLError::kReceiveError, "Failure when receiving data from the peer");
     default:
         break;
     }
     if (certificateError)
-        return error(kSslError, "SSL connect error");
-    return error(kReceiveError, "The page could not be loaded");
+        return error(URLError::kSslConnectError, "SSL connect error");
+    return error(URLError::kReceiveError, "The page could not be loaded");
 }
 
 bool WebEngineErrors::isAbort(int engineCode)
@@ -63,7 +55,7 @@ bool WebEngineErrors::isAbort(int engineCode)
 
 URLError WebEngineErrors::timedOut()
 {
-    return URLError { kTimedOut, "Timeout was reached" };
+    return URLError { URLError::kTimedOut, "Timeout was reached" };
 }
 
 URLError WebEngineErrors::cancelled()

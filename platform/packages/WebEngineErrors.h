@@ -4,13 +4,13 @@
 
 #include "platform/foundation/URLRequest.h"
 
-// The web view's failures as URLErrors, with the URL session's codes (libcurl's numbers) so that a
+// The web view's failures as URLErrors, with the shared error codes (URLError.h) so that a
 // page that could not load reads like any other request that could not: the browser engine's own
 // network error numbers are turned into those here, and nowhere else.
 class WebEngineErrors {
 public:
     // A load that could not start because the engine is not available in this process.
-    static constexpr int kEngineUnavailable = -1100;
+    static constexpr int kEngineUnavailable = URLError::kResourceUnavailable;
 
     // The engine's failure `engineCode` (its network error numbers, negative); `certificateError`
     // when the engine reported it in its certificate domain. `engineText` is kept in the

@@ -1,11 +1,17 @@
 #include "platform/ui/Application.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/ui/Window.h"
 
 Application& Application::shared()
 {
     static Application application;
     return application;
+}
+
+bool Application::finishLaunching()
+{
+    return finishLaunching(Json::object());
 }
 
 bool Application::finishLaunching(const Json& options)

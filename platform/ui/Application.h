@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonFwd.h"
 
 class Application;
 class Window;
@@ -30,8 +30,10 @@ public:
     void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { m_delegate = std::move(delegate); }
     [[nodiscard]] std::shared_ptr<ApplicationDelegate> delegate() const { return m_delegate; }
 
-    // Tells the delegate that launching is done; returns its answer (false without a delegate).
-    bool finishLaunching(const Json& options = Json::object());
+    // Tells the delegate that launching is done, with no options or the given ones; returns its
+    // answer (false without a delegate).
+    bool finishLaunching();
+    bool finishLaunching(const Json& options);
     // Hands an incoming URL to the delegate; false without a delegate.
     bool openURL(const std::string& url, const std::string& sourceApplication = {});
 

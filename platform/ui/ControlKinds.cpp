@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Json.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionViewCell.h"
@@ -142,8 +143,8 @@ std::shared_ptr<View> makeLabel(const Json& node)
     label->setFont(fontValue(node, label->font()));
     if (auto alignment = alignmentValue(node))
         label->setTextAlignment(*alignment);
-    if (auto lines = optionalNumber(node, "numberOfLines"))
-        label->setNumberOfLines(static_cast<int>(*lines));
+    if (auto lines = LayoutLoader::integerValue(node, "numberOfLines"))
+        label->setNumberOfLines(*lines);
     return label;
 }
 
@@ -210,8 +211,8 @@ std::shared_ptr<View> makeTableView(const Json& node)
 std::shared_ptr<View> makePageControl(const Json& node)
 {
     auto pages = PageControl::create();
-    pages->setNumberOfPages(static_cast<int>(optionalNumber(node, "numberOfPages").value_or(0)));
-    pages->setCurrentPage(static_cast<int>(optionalNumber(node, "currentPage").value_or(0)));
+    pages->setNumberOfPages(LayoutLoader::integerValue(node, "numberOfPages").value_or(0));
+    pages->setCurrentPage(LayoutLoader::integerValue(node, "currentPage").value_or(0));
     if (auto color = colorValue(node, "pageIndicatorTintColor"))
         pages->setPageIndicatorTintColor(*color);
     if (auto color = colorValue(node, "currentPageIndicatorTintColor"))

@@ -1,10 +1,15 @@
 #include "platform/ui/LayoutLoader.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HexDigit.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ControlKinds.h"
 #include "platform/ui/Screen.h"
@@ -71,13 +76,14 @@ std::shared_ptr<View> LayoutLoader::loadFile(const std::filesystem::path& path, 
     text << in.rdbuf();
     auto json = JsonText::parse(text.str());
     if (!json || !json->is_object()) {
-        Log::write("layout file does not parse: " + path.string());
+        Log::write("layout file " + path.string() + " refused: not a JSON object of at most "
+            + std::to_string(JsonText::kMaxDepth) + " levels");
         return nullptr;
     }
     const Json& root = json->contains("root") ? (*json)["root"] : *json;
     if (!root.is_object())
         return nullptr;
-    return build(root, connections);
+    return buildChecked(root, connections, "file " + path.string());
 }
 
 std::shared_ptr<View> LayoutLoader::loadNamed(const std::string& name, const LayoutConnections* connections)
@@ -87,6 +93,46 @@ std::shared_ptr<View> LayoutLoader::loadNamed(const std::string& name, const Lay
 }
 
 std::shared_ptr<View> LayoutLoader::build(const Json& node, const LayoutConnections* connections)
+{
+    return buildChecked(node, connections, "built in code");
+}
+
+std::optional<std::string> LayoutLoader::faultOf(const Json& root)
+{
+    // Walked with a list of its own, not recursion: the tree is not trusted yet.
+    std::vector<std::pair<const Json*, std::size_t>> pending { { &root, 1 } };
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node->is_object())
+            continue;
+        if (depth > kMaxViewDepth)
+            return "views nest deeper than " + std::to_string(kMaxViewDepth) + " levels";
+        for (const char* key : kIntegerKeys) {
+            const auto member = node->find(key);
+            if (member != node->end() && member->is_number() && !integerValue(*node, key))
+                return "\"" + std::string(key) + "\" is " + member->dump() + ", outside the range of a whole number";
+        }
+        const auto subviews = node->find("subviews");
+        if (subviews != node->end() && subviews->is_array())
+            for (const auto& child : *subviews)
+                pending.emplace_back(&child, depth + 1);
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<View> LayoutLoader::buildChecked(const Json& root, const LayoutConnections* connections, const std::string& source)
+{
+    if (!root.is_object())
+        return nullptr;
+    if (const auto fault = faultOf(root)) {
+        Log::write("layout " + source + " refused: " + *fault);
+        return nullptr;
+    }
+    return buildNode(root, connections);
+}
+
+std::shared_ptr<View> LayoutLoader::buildNode(const Json& node, const LayoutConnections* connections)
 {
     if (!node.is_object())
         return nullptr;
@@ -101,8 +147,8 @@ std::shared_ptr<View> LayoutLoader::build(const Json& node, const LayoutConnecti
 
     if (auto frame = node.contains("frame") ? rectFromJson(node["frame"]) : std::nullopt)
         view->setFrame(*frame);
-    if (node.contains("tag") && node["tag"].is_number())
-        view->setTag(node["tag"].get<int>());
+    if (const auto tag = integerValue(node, "tag"))
+        view->setTag(*tag);
     if (auto color = node.contains("backgroundColor") ? colorFromJson(node["backgroundColor"]) : std::nullopt)
         view->setBackgroundColor(*color);
     if (node.contains("alpha") && node["alpha"].is_number())
@@ -132,7 +178,7 @@ std::shared_ptr<View> LayoutLoader::build(const Json& node, const LayoutConnecti
 
     if (node.contains("subviews") && node["subviews"].is_array())
         for (const auto& child : node["subviews"])
-            if (auto subview = build(child, connections))
+            if (auto subview = buildNode(child, connections))
                 view->addSubview(subview);
 
     if (!connections)
@@ -216,4 +262,30 @@ double LayoutLoader::numberValue(const Json& node, const char* key, double fallb
     if (node.is_object() && node.contains(key) && node[key].is_number())
         return node[key].get<double>();
     return fallback;
+}
+
+std::optional<int> LayoutLoader::integerValue(const Json& node, const char* key)
+{
+    if (!node.is_object())
+        return std::nullopt;
+    const auto member = node.find(key);
+    if (member == node.end() || !member->is_number())
+        return std::nullopt;
+    if (member->is_number_integer()) {
+        const auto number = member->get<Json::number_integer_t>();
+        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return static_cast<int>(number);
+    }
+    if (member->is_number_unsigned()) {
+        const auto number = member->get<Json::number_unsigned_t>();
+        if (number > static_cast<Json::number_unsigned_t>(std::numeric_limits<int>::max()))
+            return std::nullopt;
+        return static_cast<int>(number);
+    }
+    // Compared before the cast: converting a double outside int's range is undefined.
+    const double number = std::trunc(member->get<double>());
+    if (!(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()))
+        return std::nullopt;
+    return static_cast<int>(number);
 }

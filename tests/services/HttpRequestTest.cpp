@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
 #include "services/HttpRequest.h"
 #include "tests/platform/packages/LoopbackServer.h"
 
@@ -55,6 +56,7 @@ protected:
     {
         m_gate.open();
         m_server.stop();
+        Settings::shared().clearOverrides();
     }
 
     void reply(int status, std::string body)
@@ -157,6 +159,68 @@ TEST_F(HttpRequestTest, DecodesEveryAnswerByTheResponseConvention)
     EXPECT_EQ(targets().size(), std::size(rows));
 }
 
+TEST_F(HttpRequestTest, RepliesNestedTooDeepTakeTheRoadOfABodyThatIsNoJson)
+{
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const struct {
+        const char* name;
+        std::string body;
+    } rows[] = {
+        { "glasses page whose success is 5,000 deep", R"({"success": )" + nested(5000) + R"(, "url_list": []})" },
+        { "glasses page with a picture path 20,000 deep", R"({"success": 1, "url_list": [)" + nested(20000) + "]}" },
+        { "refusal whose reason is 100,000 deep", R"({"result": 0, "falseReason": )" + nested(100000) + "}" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        reply(200, row.body);
+        Delivery delivery;
+        // Read as the glasses grid reads a page: "success" in its text form, the picture paths copied.
+        m_http->postWithURLString(m_server.url("/reply"), std::nullopt,
+            [&delivery](int flag, const Json& result) {
+                ++delivery.calls;
+                delivery.success = JsonText::describe(result.value("success", Json())) == "1";
+                delivery.flag = flag;
+                delivery.result = result.value("url_list", Json::array());
+            },
+            [&delivery](int flag, const HttpFailureDetail& detail) {
+                ++delivery.calls;
+                delivery.flag = flag;
+                delivery.detail = detail;
+            });
+        ASSERT_TRUE(waitFor([&] { return delivery.done(); }));
+        EXPECT_EQ(delivery.calls, 1);
+        EXPECT_FALSE(delivery.success);
+        EXPECT_EQ(delivery.flag, 0);
+        EXPECT_EQ(delivery.detail.kind, Kind::Nothing);
+    }
+}
+
+TEST_F(HttpRequestTest, RepliesOverTheSizeLimitTakeTheFailureRoad)
+{
+    Settings::shared().setOverride("max_reply_bytes", "2048");
+    const std::string list = "[\"" + std::string(2044, 'x') + "\"]"; // 2,048 bytes
+    const struct {
+        const char* name;
+        std::string body;
+        bool success;
+    } rows[] = {
+        { "at the limit", list, true },
+        { "one byte over", list + " ", false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        reply(200, row.body);
+        Delivery delivery;
+        post(m_server.url("/reply"), delivery);
+        ASSERT_TRUE(waitFor([&] { return delivery.done(); }));
+        EXPECT_EQ(delivery.success, row.success);
+        EXPECT_EQ(delivery.flag, row.success ? 1 : 0);
+        if (!row.success) {
+            EXPECT_EQ(delivery.detail.kind, Kind::Nothing);
+        }
+    }
+}
+
 TEST_F(HttpRequestTest, TransportFailuresAndBadURLsEndInTheFailurePathWithFlagZero)
 {
     const std::string refused = "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/x";
@@ -188,7 +252,7 @@ TEST_F(HttpRequestTest, TimeOutReachesTheRawFailureWithoutAnAnswer)
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(hadResponseHeaders);
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, 28);
+    EXPECT_EQ(error->code, URLError::kTimedOut);
 }
 
 TEST_F(HttpRequestTest, RawLevelAddsHeaderValuesPostsBodiesAndReportsBothSidesHeaders)

@@ -12,7 +12,7 @@ TEST(HttpRequestMainThreadDeathTest, StartingARequestOffTheMainThreadAborts)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto http = HttpRequest::create();
     EXPECT_DEATH(std::thread([&] { http->postWithURLString("http://127.0.0.1:9/", std::nullopt, {}, {}); }).join(),
-        "HttpRequest::HttpRequestWithUrlString called off the main thread");
+        "HttpRequest::makeOperation called off the main thread");
 }
 
 #endif

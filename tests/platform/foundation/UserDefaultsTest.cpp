@@ -1,9 +1,12 @@
+#include <cmath>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Json.h"
 #include "tests/support/TempDir.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -73,6 +76,46 @@ TEST_F(UserDefaultsTest, ReadersConvertBetweenKinds)
     EXPECT_EQ(store.stringForKey("real"), "2.5");
     EXPECT_TRUE(store.boolForKey("json bool"));
     EXPECT_FALSE(store.dataForKey("seven"));
+}
+
+TEST_F(UserDefaultsTest, NumbersAtTheEdgesOfTheirKindsSurviveAReopenAndReadWithoutWrapping)
+{
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    constexpr long long kMin = std::numeric_limits<long long>::min();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* key;
+        Json stored;
+        long long asInteger;
+        double asDouble;
+    } rows[] = {
+        { "huge", 1e300, kMax, 1e300 },
+        { "huge negative", -1e300, kMin, -1e300 },
+        { "infinite", kInfinity, kMax, kInfinity },
+        { "first double past the integers", 9223372036854775808.0, kMax, 9223372036854775808.0 },
+        { "largest unsigned", 18446744073709551615ULL, kMax, 18446744073709551615.0 },
+        { "largest integer", kMax, kMax, static_cast<double>(kMax) },
+        { "smallest integer", kMin, kMin, static_cast<double>(kMin) },
+        { "fraction", -2.75, -2, -2.75 },
+    };
+    {
+        UserDefaults store(file());
+        for (const auto& row : rows)
+            store.setObject(row.stored, row.key);
+        store.setDouble(nan, "nan");
+        ASSERT_TRUE(store.synchronize());
+    }
+    UserDefaults reopened(file());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(reopened.objectForKey(row.key), row.stored);
+        EXPECT_EQ(reopened.integerForKey(row.key), row.asInteger);
+        EXPECT_EQ(reopened.doubleForKey(row.key), row.asDouble);
+    }
+    EXPECT_EQ(reopened.stringForKey("largest unsigned"), "18446744073709551615");
+    EXPECT_TRUE(std::isnan(reopened.doubleForKey("nan")));
+    EXPECT_EQ(reopened.integerForKey("nan"), 0);
 }
 
 TEST_F(UserDefaultsTest, WritersOnSeveralThreadsAllLand)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/packages/HttpRequestOperation.h"
 #include "platform/packages/OperationQueue.h"
@@ -30,6 +31,15 @@ protected:
             response.set_header("X-Echo", request.get_header_value("X-Test"));
             if (response.status != 204)
                 response.set_content(std::string("raw\0bytes\xff", 10), "text/html");
+        });
+        m_server.server().Get("/json", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(R"({"a": [1, 2]})", "application/json");
+        });
+        m_server.server().Get("/deep", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(std::string(5000, '[') + std::string(5000, ']'), "application/json");
+        });
+        m_server.server().Get("/kilobytes", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(std::string(4096, 'x'), "text/plain");
         });
         m_server.server().Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
             m_gate.arriveAndWait();
@@ -87,7 +97,7 @@ TEST_F(HttpRequestOperationTest, EveryStatusFrom200To299SucceedsWithTheRawBytesA
             EXPECT_EQ(outcome.body, expectedBody);
         } else {
             ASSERT_TRUE(outcome.error);
-            EXPECT_EQ(outcome.error->code, HttpRequestOperation::kUnacceptableStatus);
+            EXPECT_EQ(outcome.error->code, URLError::kBadServerResponse);
             EXPECT_NE(outcome.error->description.find(std::to_string(c.status)), std::string::npos);
         }
         // Both sides' header fields can be read from the finished operation.
@@ -138,5 +148,54 @@ TEST_F(HttpRequestOperationTest, TransportFailuresAndRequestsWithoutURLFail)
         EXPECT_EQ(outcome.error->code, c.code);
         EXPECT_EQ(operation->statusCode(), 0);
         EXPECT_FALSE(operation->responseHeaderFields());
+    }
+}
+
+TEST_F(HttpRequestOperationTest, BodyIsDecodedAsAskedAndHeldToTheRequestsLimit)
+{
+    using Decoding = HttpRequestOperation::BodyDecoding;
+    const struct {
+        const char* path;
+        Decoding decoding;
+        std::size_t limit;
+        int errorCode; // 0: succeeds
+        std::optional<Json> json;
+    } cases[] = {
+        { "/json", Decoding::Json, 0, 0, Json { { "a", { 1, 2 } } } },
+        { "/json", Decoding::None, 0, 0, std::nullopt },
+        { "/deep", Decoding::Json, 0, 0, std::nullopt }, // the raw bytes still arrive
+        { "/status/404", Decoding::Json, 0, URLError::kBadServerResponse, std::nullopt },
+        { "/kilobytes", Decoding::None, 4096, 0, std::nullopt },
+        { "/kilobytes", Decoding::None, 4095, URLError::kDataLengthExceedsMaximum, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " limit " + std::to_string(c.limit));
+        URLRequest request(URL::fromString(m_server.url(c.path)), 10);
+        request.setMaximumBodySize(c.limit);
+        auto operation = HttpRequestOperation::create(std::move(request));
+        operation->setBodyDecoding(c.decoding);
+        Outcome outcome;
+        operation->setCompletionBlocks(
+            [&outcome](HttpRequestOperation&, const std::string& body) {
+                outcome = { true, true, isMainThread(), outcome.calls + 1, body, std::nullopt };
+            },
+            [&outcome](HttpRequestOperation&, const URLError& error) {
+                outcome = { true, false, isMainThread(), outcome.calls + 1, {}, error };
+            });
+        m_queue->addOperation(operation);
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome.done; }, 10));
+        EXPECT_TRUE(outcome.onMainThread);
+        EXPECT_EQ(outcome.succeeded, c.errorCode == 0);
+        if (c.errorCode != 0) {
+            ASSERT_TRUE(outcome.error);
+            EXPECT_EQ(outcome.error->code, c.errorCode);
+        }
+        if (c.errorCode == URLError::kDataLengthExceedsMaximum) {
+            EXPECT_TRUE(operation->responseData().empty()) << "nothing of an oversized answer is kept";
+        }
+        ASSERT_EQ(operation->responseJSON() != nullptr, c.json.has_value());
+        if (c.json) {
+            EXPECT_EQ(*operation->responseJSON(), *c.json);
+        }
     }
 }

@@ -12,6 +12,7 @@
 
 #include "LoopbackServer.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/packages/ImageCache.h"
 #include "platform/packages/ImageDownloader.h"
@@ -46,7 +47,8 @@ struct Outcome {
 
 // Serves /pic/<name>.png in a colour per name, /slow/<name>.png once the gate lets it through,
 // /held/<name>.png once the second gate does,
-// /missing.png (404) and /garbage.png (200, not a picture); counts the requests per path.
+// /missing.png (404), /garbage.png (200, not a picture) and /huge.png (one byte more than the
+// fixture lets a picture have); counts the requests per path.
 class ImageServer {
 public:
     ImageServer()
@@ -74,6 +76,10 @@ public:
         http.Get("/garbage.png", [this](const httplib::Request& request, httplib::Response& response) {
             count(request.path);
             response.set_content("these bytes are no picture at all", "image/png");
+        });
+        http.Get("/huge.png", [this](const httplib::Request& request, httplib::Response& response) {
+            count(request.path);
+            response.set_content(std::string(kPictureLimit + 1, '\0'), "image/png");
         });
         m_server.start();
     }
@@ -106,6 +112,8 @@ public:
         return kBlue;
     }
 
+    static constexpr std::size_t kPictureLimit = 64 * 1024;
+
     Gate gate;
     Gate secondGate;
 
@@ -129,6 +137,7 @@ protected:
     void SetUp() override
     {
         RunLoop::main().reset();
+        Settings::shared().setOverride("max_picture_bytes", std::to_string(ImageServer::kPictureLimit));
         cache = std::make_shared<ImageCache>(dir / "images");
         downloader = std::make_unique<ImageDownloader>(cache, URLSession::shared());
     }
@@ -141,6 +150,7 @@ protected:
         downloader.reset();
         RunLoop::main().runFor(0.05);
         RunLoop::main().reset();
+        Settings::shared().clearOverrides();
     }
 
     std::shared_ptr<ImageDownloadToken> download(const std::string& path, Outcome& outcome, int options = 0)
@@ -294,9 +304,11 @@ INSTANTIATE_TEST_SUITE_P(Failures, ImageDownloaderFailure,
     testing::Values(
         FailureCase {"NoAddress", [](const ImageServer&) { return std::string("glass/a b.png"); }, URLError::kBadURL},
         FailureCase {"NotFound", [](const ImageServer& s) { return s.url("/missing.png"); },
-            ImageDownloader::kErrorBadStatus},
+            URLError::kBadServerResponse},
         FailureCase {"NotAPicture", [](const ImageServer& s) { return s.url("/garbage.png"); },
-            ImageDownloader::kErrorNotAPicture},
+            URLError::kCannotDecodeContent},
+        FailureCase {"LargerThanAPictureMayBe", [](const ImageServer& s) { return s.url("/huge.png"); },
+            URLError::kDataLengthExceedsMaximum},
         FailureCase {"NoServer",
             [](const ImageServer&) { return "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/x.png"; },
             7}),
@@ -507,6 +519,21 @@ TEST(ImageCacheTest, DiskStaysWithinItsLimitKeepingRecentFiles)
     cache.clearDisk();
     EXPECT_EQ(cache.diskSize(), 0u);
     EXPECT_FALSE(cache.diskData("fourth"));
+}
+
+TEST(ImageCacheTest, ADiskFileLargerThanAPictureMayBeIsNotRead)
+{
+    TempDir dir;
+    ImageCache cache(dir / "images");
+    Settings::shared().setOverride("max_picture_bytes", "4096");
+    cache.storeOnDisk("at the limit", std::string(4096, 'x'));
+    cache.storeOnDisk("over the limit", std::string(4097, 'x'));
+    const auto atLimit = cache.diskData("at the limit");
+    const auto overLimit = cache.diskData("over the limit");
+    Settings::shared().clearOverrides();
+    ASSERT_TRUE(atLimit);
+    EXPECT_EQ(atLimit->size(), 4096u);
+    EXPECT_FALSE(overLimit);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Json.h"
 #include "platform/packages/FaceAnalysisClient.h"
 #include "platform/packages/SharingClient.h"
 

@@ -1,11 +1,16 @@
+#include <cstddef>
 #include <fstream>
+#include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/TempDir.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Control.h"
+#include "platform/foundation/Json.h"
 #include "platform/ui/LayoutLoader.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -118,6 +123,76 @@ TEST_F(LayoutTest, BrokenFilesLoadNothing)
     EXPECT_EQ(LayoutLoader::pathForLayout("../settings"), std::nullopt);
     auto controller = std::make_shared<PanelController>("Broken");
     EXPECT_EQ(controller->view()->frame().size, (Size{768, 1024}));
+}
+
+namespace {
+
+// Views inside views, `depth` of them, the innermost with `innermost` as its extra keys.
+std::string nestedViews(std::size_t depth, const std::string& innermost = {})
+{
+    std::string text;
+    for (std::size_t i = 1; i < depth; ++i)
+        text += R"({"kind": "View", "subviews": [)";
+    text += R"({"kind": "View")" + innermost + "}";
+    for (std::size_t i = 1; i < depth; ++i)
+        text += "]}";
+    return text;
+}
+
+} // namespace
+
+TEST_F(LayoutTest, HostileFilesAreRefusedWithAnErrorNamingTheFile)
+{
+    const struct {
+        const char* name;
+        std::string json;
+        const char* fault; // in the log line
+    } rows[] = {
+        { "NestedDeeperThanJson", nestedViews(5000), "levels" },
+        { "ViewsTooDeep", nestedViews(LayoutLoader::kMaxViewDepth + 1), "views nest deeper" },
+        { "HugeTag", R"({"kind": "View", "tag": 1e43})", "\"tag\"" },
+        { "TagPastInt", nestedViews(3, R"(, "tag": 2147483648)"), "\"tag\"" },
+        { "HugeNumberOfLines", R"({"kind": "View", "subviews": [{"kind": "Label", "numberOfLines": 1e43}]})", "\"numberOfLines\"" },
+        { "HugeNumberOfPages", R"({"kind": "PageControl", "numberOfPages": -1e43})", "\"numberOfPages\"" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        write(row.name, row.json);
+        testing::internal::CaptureStderr();
+        const auto view = LayoutLoader::shared().loadNamed(row.name);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(view, nullptr);
+        EXPECT_NE(log.find((dir / "layouts" / (std::string(row.name) + ".json")).string()), std::string::npos) << log;
+        EXPECT_NE(log.find(row.fault), std::string::npos) << log;
+    }
+}
+
+TEST_F(LayoutTest, NumbersAndDepthsAtTheirLimitsLoad)
+{
+    write("Edges", nestedViews(LayoutLoader::kMaxViewDepth, R"(, "tag": -2147483648)"));
+    write("Pages", R"({"kind": "PageControl", "tag": 2147483647.9, "numberOfPages": 3, "currentPage": 2})");
+    auto edges = LayoutLoader::shared().loadNamed("Edges");
+    ASSERT_NE(edges, nullptr);
+    EXPECT_NE(edges->viewWithTag(std::numeric_limits<int>::min()), nullptr);
+    auto pages = std::dynamic_pointer_cast<PageControl>(LayoutLoader::shared().loadNamed("Pages"));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->tag(), std::numeric_limits<int>::max());
+    EXPECT_EQ(pages->numberOfPages(), 3);
+    EXPECT_EQ(pages->currentPage(), 2);
+}
+
+TEST(LayoutBuildTest, ATreeBuiltInCodeIsCheckedLikeAFile)
+{
+    // No parse bounds a value made in code: building it must not recurse once per level.
+    Json node = { { "kind", "View" } };
+    for (int i = 0; i < 5000; ++i) {
+        Json parent = { { "kind", "View" }, { "subviews", Json::array() } };
+        parent["subviews"].push_back(std::move(node));
+        node = std::move(parent);
+    }
+    EXPECT_EQ(LayoutLoader::shared().build(node), nullptr);
+    EXPECT_EQ(LayoutLoader::shared().build({ { "kind", "View" }, { "tag", 1e43 } }), nullptr);
+    EXPECT_NE(LayoutLoader::shared().build({ { "kind", "View" }, { "tag", 4 } }), nullptr);
 }
 
 TEST(LayoutColorTest, ReadsTheColourForms)
