@@ -204,9 +204,9 @@ void ImageCropViewController::loadView()
 void ImageCropViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
-    // From system 7.0 on the view runs under the status and navigation bars; keep the picture clear of them.
+    // From system 7.0 on the view runs under the bars (the status bar's room only at the screen's
+    // top, not in a sheet); keep the picture clear of them.
     auto navigation = navigationController();
     const bool underBars = navigation && !navigation->isNavigationBarHidden() && Screen::mainScreen().isSevenOrLater();
-    m_overlay->setContentInsets(
-        EdgeInsets {underBars ? NavigationController::kStatusBarHeight + NavigationController::kBarHeight : 0, 0, 0, 0});
+    m_overlay->setContentInsets(EdgeInsets {underBars ? navigation->topBarsHeight() : 0, 0, 0, 0});
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/NavigationContainerView.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -50,14 +51,58 @@ Rect NavigationController::contentFrame()
     const Rect area = view()->bounds();
     if (Screen::mainScreen().isSevenOrLater())
         return area;
-    const double top = m_barHidden ? kStatusBarHeight : kStatusBarHeight + kBarHeight;
+    const double top = topBarsHeight();
     return Rect::make(area.origin.x, area.origin.y + top, area.size.width, std::max(0.0, area.size.height - top));
+}
+
+double NavigationController::statusBarRoom()
+{
+    if (!isViewLoaded())
+        return kStatusBarHeight;
+    // The root of the tree stands for the window: a sheet's box is placed before the sheet
+    // enters the window, and its controllers ask for the room while they appear.
+    auto container = view();
+    const Point topLeft = container->convertPointToView(container->bounds().origin, nullptr);
+    return topLeft.y <= 0 ? kStatusBarHeight : 0;
+}
+
+double NavigationController::topBarsHeight()
+{
+    return statusBarRoom() + (m_barHidden ? 0 : kBarHeight);
+}
+
+void NavigationController::placeBar()
+{
+    if (!m_bar)
+        return;
+    m_placedStatusBarRoom = statusBarRoom();
+    Rect frame = m_bar->frame();
+    if (frame.origin.y != m_placedStatusBarRoom) {
+        frame.origin.y = m_placedStatusBarRoom;
+        m_bar->setFrame(frame);
+    }
+}
+
+void NavigationController::layoutForPosition()
+{
+    if (statusBarRoom() == m_placedStatusBarRoom)
+        return;
+    placeBar();
+    if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view()) {
+        if (!Screen::mainScreen().isSevenOrLater())
+            top->view()->setFrame(contentFrame());
+        adjustScrollViewInsets(*top);
+    }
 }
 
 void NavigationController::loadView()
 {
-    auto container = View::create(Screen::mainScreen().bounds());
+    auto container = NavigationContainerView::create(Screen::mainScreen().bounds());
     container->setBackgroundColor(Color::whiteColor());
+    container->setLayoutHandler([weakSelf = weakFromThis<NavigationController>()] {
+        if (auto self = weakSelf.lock())
+            self->layoutForPosition();
+    });
     m_bar = NavigationBar::create(Rect::make(0, kStatusBarHeight, container->bounds().size.width, kBarHeight));
     m_bar->setAutoresizingMask(Autoresizing::FlexibleWidth);
     m_bar->setHidden(m_barHidden);
@@ -87,9 +132,7 @@ void NavigationController::adjustScrollViewInsets(ViewController& controller)
     if (!scrollView)
         return;
     const bool underBars = Screen::mainScreen().isSevenOrLater() && !m_barHidden;
-    const double wanted = controller.automaticallyAdjustsScrollViewInsets() && underBars
-        ? kStatusBarHeight + kBarHeight
-        : 0;
+    const double wanted = controller.automaticallyAdjustsScrollViewInsets() && underBars ? topBarsHeight() : 0;
     if (wanted == controller.m_adjustedTopInset)
         return;
     EdgeInsets inset = scrollView->contentInset();
@@ -118,6 +161,7 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
     m_barHidden = hidden;
     if (!isViewLoaded())
         return;
+    placeBar();
     updateBar();
     if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view()) {
         top->view()->setFrame(contentFrame());
@@ -203,6 +247,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
     }
     auto container = view();
     const bool onScreen = isOnScreen();
+    placeBar();
     const Rect content = contentFrame();
     animated = animated && onScreen && from && to;
 

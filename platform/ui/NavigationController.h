@@ -10,11 +10,14 @@
 // in the navigation controller's view; the bar shows the top controller's navigation item, set
 // at every change of the stack.
 //
-// Geometry: the bar is (0, 20, width, 44), under the 20-point status bar. On system 7.0 and later
-// the top controller's view fills the whole view and runs under the bars; while the bar shows,
-// the top inset of the controller's scroll view grows by 64 so its content starts below them
-// (see ViewController::automaticallyAdjustsScrollViewInsets). Before 7.0 the view starts under
-// the bar (at 64, or at 20 with the bar hidden).
+// Geometry: the status bar takes 20 points only when this view's top edge lies at the top of the
+// screen (the window's root, a full-screen presentation; also while the view is in no window
+// yet); in a popover or a form sheet the bar starts at the box's top. The bar is (0, room,
+// width, 44). On system 7.0 and later the top controller's view fills the whole view and runs
+// under the bars; while the bar shows, the top inset of the controller's scroll view grows by
+// topBarsHeight() so its content starts below them (see
+// ViewController::automaticallyAdjustsScrollViewInsets). Before 7.0 the view starts under the
+// bars, at topBarsHeight(). Each layout pass of this view re-checks where it is.
 class NavigationController : public ViewController {
 public:
     static constexpr double kStatusBarHeight = 20;
@@ -47,6 +50,8 @@ public:
 
     // Where the top controller's view goes, in this controller's view.
     [[nodiscard]] Rect contentFrame();
+    // The status bar's room where this view is now, plus the bar's height while it shows.
+    [[nodiscard]] double topBarsHeight();
 
     void loadView() override;
 
@@ -58,6 +63,14 @@ private:
     void transition(const std::shared_ptr<ViewController>& from, bool forward, bool animated,
         std::vector<std::shared_ptr<ViewController>> leaving);
     void updateBar();
+    // 20 while this view's top edge is at the top of its window (or of the tree it is in before
+    // it reaches a window), else 0.
+    [[nodiscard]] double statusBarRoom();
+    // Puts the bar under the status bar's room for where the view is now.
+    void placeBar();
+    // The layout pass: when the room changed since the bar was placed, moves the bar and the top
+    // controller's view and inset to match.
+    void layoutForPosition();
     // Gives `controller`'s scroll view the top inset the bars call for now, scrolled to the new
     // top if it was at its top.
     void adjustScrollViewInsets(ViewController& controller);
@@ -65,4 +78,6 @@ private:
     std::vector<std::shared_ptr<ViewController>> m_stack;
     std::shared_ptr<NavigationBar> m_bar;
     bool m_barHidden = false;
+    // The room the bar and the top's frame were last placed for.
+    double m_placedStatusBarRoom = kStatusBarHeight;
 };
