@@ -342,6 +342,33 @@ TEST_F(CropEditorTest, PresentedAsAFormSheetItWorksInsideTheSheet)
     EXPECT_EQ(delegate->cropped->size(), (Size {600, 800}));
 }
 
+TEST_F(CropEditorTest, InAFormSheetTheBarStartsAtTheSheetsTopAndThePictureRightBelowIt)
+{
+    // At the window's top the picture keeps clear of the status bar's room as well.
+    EXPECT_EQ(editor->overlayView()->contentInsets().top, 64);
+
+    auto presenter = ViewController::create();
+    window->setRootViewController(presenter);
+    auto sheetEditor = ImageCropViewController::create(quarters(600, 800));
+    auto sheetNavigation = NavigationController::create(sheetEditor);
+    sheetNavigation->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    presenter->presentViewController(sheetNavigation, true);
+    // Already while the sheet slides in.
+    EXPECT_EQ(sheetEditor->overlayView()->contentInsets().top, 44);
+    RunLoop::main().advance(1);
+
+    const Rect sheet = sheetNavigation->view()->convertRectToView(sheetNavigation->view()->bounds(), nullptr);
+    window->layoutIfNeeded();
+    EXPECT_EQ(sheetNavigation->navigationBar()->frame().minY(), 0);
+    EXPECT_EQ(sheetEditor->overlayView()->contentInsets().top, 44);
+    // The light bar, not the editor's dark ground, fills the sheet's top rows.
+    const PixelBuffer shot = Renderer::renderWindow(*window, 1).pixels();
+    const int x = static_cast<int>(sheet.midX());
+    EXPECT_GT(shot.at(x, static_cast<int>(sheet.minY()) + 1).r, 200);
+    EXPECT_GT(shot.at(x, static_cast<int>(sheet.minY()) + 40).r, 200);
+    EXPECT_LT(shot.at(x, static_cast<int>(sheet.minY()) + 46).r, 40);
+}
+
 TEST(CropGeometry, HandlesGiveWayToTheInsideOfASmallRectangle)
 {
     const Rect small = Rect::make(100, 100, 30, 30);
