@@ -11,8 +11,9 @@
 // at every change of the stack.
 //
 // Geometry: the status bar takes 20 points only when this view's top edge lies at the top of the
-// screen (the window's root, a full-screen presentation; also while the view is in no window
-// yet); in a popover or a form sheet the bar starts at the box's top. The bar is (0, room,
+// screen (the window's root, a full-screen presentation; before the view reaches a window, the
+// top of the tree it is in, or no tree at all); in a popover or a form sheet the bar starts at
+// the box's top. The bar is (0, room,
 // width, 44). On system 7.0 and later the top controller's view fills the whole view and runs
 // under the bars; while the bar shows, the top inset of the controller's scroll view grows by
 // topBarsHeight() so its content starts below them (see
