@@ -1,7 +1,17 @@
-# Warnings for our own code; outside headers come in as SYSTEM includes.
+# Warnings for our own code; outside headers come in as SYSTEM includes. They fail the build only
+# where this is the top-level project: another project's compiler may warn where ours does not.
 function(tingxi_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  if(TINGXI_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
+
+# What every test file includes, and the heavy headers behind it, parsed once per test program.
+set(TINGXI_TEST_PRECOMPILED_HEADERS
+  <gtest/gtest.h> <nlohmann/json.hpp>
+  <algorithm> <atomic> <chrono> <cmath> <condition_variable> <filesystem> <fstream> <functional>
+  <map> <memory> <mutex> <optional> <string> <thread> <utility> <vector>)
 
 # One static library per source folder; its sources are the folder's .cpp files.
 # Headers are included by folder from the project root ("services/HttpRequest.h").
@@ -24,15 +34,21 @@ endfunction()
 
 # One GoogleTest program per test folder, every .cpp in it; tests are found by CTest at run time.
 # WEB marks programs that start the browser engine: their tests take turns with each other, since a
-# handful of engines starting at once on a small machine push page loads past their time-outs.
+# handful of engines starting at once on a small machine push page loads past their time-outs. The
+# sanitizer build leaves them out: the engine's own allocator and AddressSanitizer do not mix.
 function(tingxi_test name)
   cmake_parse_arguments(ARG "WEB" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
+  if(NOT sources OR (ARG_WEB AND TINGXI_SANITIZE))
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tingxi_test_support GTest::gtest GTest::gmock)
+  target_precompile_headers(${name} PRIVATE ${TINGXI_TEST_PRECOMPILED_HEADERS})
+  # Through a precompiled header GCC 12 loses the standard library's system-header status and
+  # reports its known false positives on inlined std::string code, which plain builds never see.
+  target_compile_options(${name} PRIVATE
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-restrict -Wno-stringop-overflow>)
   tingxi_warnings(${name})
   set(lock "")
   if(ARG_WEB)

@@ -7,7 +7,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/packages/HttpRequestOperation.h"
 #include "platform/packages/OperationQueue.h"
-#include "tests/platform/packages/LoopbackServer.h"
+#include "tests/support/Gate.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 
@@ -24,16 +25,16 @@ class HttpRequestOperationTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_server.server().Get(R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        m_server.get(R"(/status/(\d+))", [](const LoopbackRequest& request, LoopbackReply& response) {
             response.status = std::stoi(request.matches[1]);
-            response.set_header("X-Reply", "yes");
-            response.set_header("X-Echo", request.get_header_value("X-Test"));
+            response.setHeader("X-Reply", "yes");
+            response.setHeader("X-Echo", request.header("X-Test"));
             if (response.status != 204)
-                response.set_content(std::string("raw\0bytes\xff", 10), "text/html");
+                response.setContent(std::string("raw\0bytes\xff", 10), "text/html");
         });
-        m_server.server().Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
+        m_server.get("/slow", [this](const LoopbackRequest&, LoopbackReply& response) {
             m_gate.arriveAndWait();
-            response.set_content("late", "text/plain");
+            response.setContent("late", "text/plain");
         });
         m_server.start();
     }
