@@ -5,6 +5,12 @@ function(tingxi_warnings target)
   if(TINGXI_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # GCC 12 at -O3 reports false overlaps and over-reads inside inlined std::string code
+  # (-Wrestrict, -Wstringop-overread); they are left out of the optimised builds only.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE
+      $<$<CONFIG:Release,MinSizeRel>:-Wno-restrict -Wno-stringop-overread>)
+  endif()
 endfunction()
 
 # What every test file includes, and the heavy headers behind it, parsed once per test program.
