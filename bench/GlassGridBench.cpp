@@ -26,7 +26,7 @@ namespace {
 
 // The stand-in shop's sample pictures, found from this source file's place in the tree.
 const std::filesystem::path kSampleFolder
-    = std::filesystem::path(__FILE__).parent_path().parent_path() / "tools" / "shop_server" / "sample";
+    = std::filesystem::path(__FILE__).parent_path().parent_path() / "tools" / "shop_server" / "sample" / "public";
 constexpr int kFrames = 120;
 constexpr int kSamplePictures = 30;
 
@@ -94,7 +94,7 @@ void scrollGridFrame(benchmark::State& state)
         return;
     }
     if (fillGrid(*grid) < kFrames) {
-        state.SkipWithError("sample thumbnails missing under tools/shop_server/sample");
+        state.SkipWithError("sample thumbnails missing under tools/shop_server/sample/public");
         return;
     }
 

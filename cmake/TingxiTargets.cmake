@@ -1,7 +1,23 @@
-# Warnings for our own code; outside headers come in as SYSTEM includes.
+# Warnings for our own code; outside headers come in as SYSTEM includes. They fail the build only
+# where this is the top-level project: another project's compiler may warn where ours does not.
 function(tingxi_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  if(TINGXI_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  # GCC 12 at -O3 reports false overlaps and over-reads inside inlined std::string code
+  # (-Wrestrict, -Wstringop-overread); they are left out of the optimised builds only.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE
+      $<$<CONFIG:Release,MinSizeRel>:-Wno-restrict -Wno-stringop-overread>)
+  endif()
 endfunction()
+
+# What every test file includes, and the heavy headers behind it, parsed once per test program.
+set(TINGXI_TEST_PRECOMPILED_HEADERS
+  <gtest/gtest.h> <nlohmann/json.hpp>
+  <algorithm> <atomic> <chrono> <cmath> <condition_variable> <filesystem> <fstream> <functional>
+  <map> <memory> <mutex> <optional> <string> <thread> <utility> <vector>)
 
 # One static library per source folder; its sources are the folder's .cpp files.
 # Headers are included by folder from the project root ("services/HttpRequest.h").
@@ -24,13 +40,14 @@ endfunction()
 
 # One GoogleTest program per test folder, every .cpp in it; tests are found by CTest at run time.
 # WEB marks programs that start the browser engine: their tests take turns with each other, since a
-# handful of engines starting at once on a small machine push page loads past their time-outs.
+# handful of engines starting at once on a small machine push page loads past their time-outs. The
+# sanitizer build leaves them out: the engine's own allocator and AddressSanitizer do not mix.
 function(tingxi_test name)
   # WEB: the program runs web views (it takes turns with the other such programs); WIDGETS: it
   # needs the widgets' application object without running web views.
   cmake_parse_arguments(ARG "WEB;WIDGETS" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
+  if(NOT sources OR (ARG_WEB AND TINGXI_SANITIZE))
     return()
   endif()
   add_executable(${name} ${sources})
@@ -39,6 +56,11 @@ function(tingxi_test name)
     target_sources(${name} PRIVATE ${TINGXI_ROOT}/tests/support/web/WebTestApplication.cpp)
     target_link_libraries(${name} PRIVATE platform_packages Qt6::Widgets)
   endif()
+  target_precompile_headers(${name} PRIVATE ${TINGXI_TEST_PRECOMPILED_HEADERS})
+  # Through a precompiled header GCC 12 loses the standard library's system-header status and
+  # reports its known false positives on inlined std::string code, which plain builds never see.
+  target_compile_options(${name} PRIVATE
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-restrict -Wno-stringop-overflow>)
   tingxi_warnings(${name})
   set(lock "")
   if(ARG_WEB)

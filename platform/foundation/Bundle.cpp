@@ -87,9 +87,11 @@ void Bundle::setResourceDirectory(fs::path directory)
 
 std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::string_view extension) const
 {
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + std::string.
     std::string file(name);
-    if (!extension.empty())
-        file += extension.front() == '.' ? std::string(extension) : "." + std::string(extension);
+    if (!extension.empty() && extension.front() != '.')
+        file += '.';
+    file += extension;
     const fs::path relative(file);
     if (file.empty() || climbsOut(relative))
         return std::nullopt;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -354,7 +355,8 @@ TEST_F(GlassGridTest, CellsShowTheIconUntilTheirThumbnailsArrive)
     EXPECT_EQ(collection->frameForItem({0, 0}).origin.y, collection->frameForItem({0, 2}).origin.y);
     EXPECT_GT(collection->frameForItem({0, 3}).origin.y, collection->frameForItem({0, 2}).origin.y);
 
-    const auto thumbnail = Picture::fromFile(std::string(kSampleFolder) + "/" + frame("全框", 0).picture);
+    const auto thumbnail = Picture::fromFile(
+        (std::filesystem::path(kSampleFolder) / ShopData::kPublicFolder / frame("全框", 0).picture).string());
     ASSERT_TRUE(thumbnail);
     ASSERT_TRUE(waitFor([&] { return picture->picture() && samePixels(*picture->picture(), *thumbnail); }));
     EXPECT_EQ(GlassTableViewController::thumbnailAddress(frame("全框", 0).picture),

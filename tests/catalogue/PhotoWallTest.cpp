@@ -12,7 +12,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
-#include "tests/platform/packages/LoopbackServer.h"
+#include "tests/support/Gate.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ public:
     {
         for (const auto& [n, picture] : m_pictures)
             m_gates[n] = std::make_unique<Gate>();
-        m_server.server().Get(R"(/p(\d+)\.png)", [this](const httplib::Request& request, httplib::Response& response) {
+        m_server.get(R"(/p(\d+)\.png)", [this](const LoopbackRequest& request, LoopbackReply& response) {
             const int n = std::stoi(request.matches[1]);
             const auto gate = m_gates.find(n);
             if (gate == m_gates.end()) {
@@ -40,7 +41,7 @@ public:
             }
             if (isHeld(n))
                 gate->second->arriveAndWait();
-            response.set_content(m_pictures.at(n).encodePNG(), "image/png");
+            response.setContent(m_pictures.at(n).encodePNG(), "image/png");
         });
         m_server.start();
     }

@@ -28,6 +28,7 @@
 #include "services/LogicManager.h"
 #include "tests/platform/ui/UiTestClock.h"
 #include "tests/support/TempDir.h"
+#include "tools/shop_server/ShopData.h"
 #include "tools/shop_server/ShopServer.h"
 
 // A one-colour picture of w x h pixels at scale 1.
@@ -109,7 +110,7 @@ protected:
             { "face_key", "" },
         };
         writeFile(m_folder / "shop.json", shop.dump());
-        writeFile(m_folder / "glass/g100.png", solidPicture(4, 4, { 0, 0, 0, 255 }).encodePNG());
+        writeFile(m_folder / ShopData::kPublicFolder / "glass/g100.png", solidPicture(4, 4, { 0, 0, 0, 255 }).encodePNG());
         writeFile(m_folder / "product_template.html",
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>{{bn}}</title></head>"
             "<body style=\"margin:0;background:#00ff00\"><p id=\"goods\">{{goodsid}}</p></body></html>");
@@ -118,7 +119,7 @@ protected:
             for (const auto& star : group["names"])
                 for (const auto& path : star["photos"]) {
                     Photo photo { path.get<std::string>(), photoPicture(count++) };
-                    writeFile(m_folder / photo.path, photo.picture.encodePNG());
+                    writeFile(m_folder / ShopData::kPublicFolder / photo.path, photo.picture.encodePNG());
                     photos.push_back(photo);
                 }
         ASSERT_GT(m_server.start(), 0) << m_server.error();

@@ -14,7 +14,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "tests/catalogue/StarScreensFixture.h"
-#include "tests/platform/packages/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "services/HttpRequest.h"
-#include "tests/platform/packages/LoopbackServer.h"
+#include "tests/support/Gate.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 
@@ -29,26 +30,26 @@ class HttpRequestTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        auto& server = m_server.server();
-        server.Get("/reply", [this](const httplib::Request& request, httplib::Response& response) {
+        auto& server = m_server;
+        server.get("/reply", [this](const LoopbackRequest& request, LoopbackReply& response) {
             std::lock_guard lock(m_mutex);
             m_targets.push_back(request.target);
             response.status = m_status;
             if (!m_body.empty() || m_status != 204)
-                response.set_content(m_body, "text/html");
+                response.setContent(m_body, "text/html");
         });
-        server.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
+        server.get("/slow", [this](const LoopbackRequest&, LoopbackReply& response) {
             m_gate.arriveAndWait();
-            response.set_content("{}", "application/json");
+            response.setContent("{}", "application/json");
         });
-        server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        server.get(".*", [this](const LoopbackRequest& request, LoopbackReply& response) {
             std::lock_guard lock(m_mutex);
             m_targets.push_back(request.target);
-            response.set_content("[]", "application/json");
+            response.setContent("[]", "application/json");
         });
-        server.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
-            response.set_header("X-Method", request.method);
-            response.set_content(request.get_header_value("X-Many") + "|" + request.body, "text/plain");
+        server.post("/echo", [](const LoopbackRequest& request, LoopbackReply& response) {
+            response.setHeader("X-Method", request.method);
+            response.setContent(request.header("X-Many") + "|" + request.body, "text/plain");
         });
         m_server.start();
     }

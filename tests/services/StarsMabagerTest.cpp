@@ -9,7 +9,7 @@
 #include "platform/foundation/Settings.h"
 #include "services/LogicManager.h"
 #include "services/StarsMabager.h"
-#include "tests/platform/packages/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 #include "tools/shop_server/ShopServer.h"
 
 namespace {
@@ -170,12 +170,12 @@ TEST(StarsMabagerQueries, ValuesWithDelimitersReachTheServerAsOneValue)
     std::mutex mutex;
     std::vector<std::pair<std::string, std::string>> seen; // raw target, decoded value
     std::vector<size_t> parameterCounts;
-    server.server().Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+    server.get(".*", [&](const LoopbackRequest& request, LoopbackReply& response) {
         std::lock_guard lock(mutex);
-        const char* key = request.has_param("category") ? "category" : request.has_param("name") ? "name" : "letter";
-        seen.emplace_back(request.target, request.get_param_value(key));
-        parameterCounts.push_back(request.params.size());
-        response.set_content("{}", "application/json");
+        const char* key = request.hasParameter("category") ? "category" : request.hasParameter("name") ? "name" : "letter";
+        seen.emplace_back(request.target, request.parameter(key));
+        parameterCounts.push_back(request.parameters.size());
+        response.setContent("{}", "application/json");
     });
     server.start();
     Settings::shared().setOverride("shop_base_url", server.url(""));

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <atomic>
 #include <fstream>
 #include <set>
@@ -13,6 +15,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLSession.h"
 #include "tests/support/TempDir.h"
+#include "tools/shop_server/ShopData.h"
 #include "tools/shop_server/ShopServer.h"
 
 using nlohmann::json;
@@ -72,6 +75,49 @@ Reply fetchRaw(const std::string& url)
     reply.status = static_cast<int>(status);
     curl_easy_cleanup(easy);
     return reply;
+}
+
+size_t collectHeader(char* data, size_t size, size_t count, void* headers)
+{
+    static_cast<std::vector<std::string>*>(headers)->emplace_back(data, size * count);
+    return size * count;
+}
+
+// As a browser or libcurl with automatic decoding asks: every compression offered. The reply's
+// bytes are kept as they came, with the Content-Encoding it named ("" for none).
+Reply fetchOfferingCompression(const std::string& url, std::string& contentEncoding)
+{
+    Reply reply;
+    std::vector<std::string> headers;
+    CURL* easy = curl_easy_init();
+    curl_slist* offer = curl_slist_append(nullptr, "Accept-Encoding: br, gzip, deflate");
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, offer);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, 5L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, collectHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &headers);
+    EXPECT_EQ(curl_easy_perform(easy), CURLE_OK) << url;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    reply.status = static_cast<int>(status);
+    curl_slist_free_all(offer);
+    curl_easy_cleanup(easy);
+    contentEncoding.clear();
+    for (const auto& line : headers) {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower.rfind("content-encoding:", 0) == 0)
+            contentEncoding = line.substr(line.find(':') + 1);
+    }
+    return reply;
+}
+
+std::string readFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
 void writeFile(const std::filesystem::path& file, const std::string& bytes)
@@ -329,6 +375,60 @@ TEST_F(SampleShopTest, AnswersManyClientsAtOnce)
     EXPECT_EQ(m_server.requests().size(), 30u);
 }
 
+TEST_F(SampleShopTest, PublicFilesKeepTheirAddressesAndTheKeysStayHome)
+{
+    const auto publicFolder = kSample / ShopData::kPublicFolder;
+    for (const auto* file : { "about.html", "site.css", "glass/quankuang_01.png" }) {
+        SCOPED_TRACE(file);
+        const Reply reply = get("/" + std::string(file));
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, readFile(publicFolder / file));
+    }
+    for (const auto* target : { "/shop.json", "/product_template.html", "/public/about.html" }) {
+        SCOPED_TRACE(target);
+        const Reply reply = get(target);
+        EXPECT_EQ(reply.status, 404);
+        EXPECT_EQ(reply.body.find("face_key"), std::string::npos);
+    }
+}
+
+TEST_F(SampleShopTest, RepliesGoOutUncompressedWhateverTheClientOffers)
+{
+    const auto publicFolder = kSample / ShopData::kPublicFolder;
+    struct Case {
+        std::string target;
+        std::string expected; // "" for any non-empty body
+    };
+    const Case cases[] = {
+        { "/about.html", readFile(publicFolder / "about.html") },
+        { "/site.css", readFile(publicFolder / "site.css") },
+        { "/return_cat.php?category=I_want_to_get_categories", "" },
+        { "/download_glass.php?start=0&count=12&category=" + std::string(kQuanKuang), "" },
+        { "/no-such-file.html", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::string encoding;
+        const Reply reply = fetchOfferingCompression(m_server.baseURL() + c.target, encoding);
+        EXPECT_EQ(encoding, "");
+        if (c.expected.empty())
+            EXPECT_FALSE(json::parse(reply.body, nullptr, false).is_discarded()) << "not plain JSON";
+        else
+            EXPECT_EQ(reply.body, c.expected);
+    }
+}
+
+TEST_F(SampleShopTest, RemembersOnlyTheLatestRequests)
+{
+    const std::size_t sent = ShopServer::kRequestLogLimit + 25;
+    for (std::size_t i = 0; i < sent; ++i)
+        get("/share_content.php?n=" + std::to_string(i));
+    const auto log = m_server.requests();
+    ASSERT_EQ(log.size(), ShopServer::kRequestLogLimit);
+    EXPECT_EQ(log.front(), "/share_content.php?n=25");
+    EXPECT_EQ(log.back(), "/share_content.php?n=" + std::to_string(sent - 1));
+}
+
 // A data folder of its own: titles with reserved characters, files and links for the static paths.
 class ShopFixtureTest : public testing::Test {
 protected:
@@ -347,13 +447,15 @@ protected:
             { "face_key", "k" },
         };
         writeFile(m_data / "shop.json", shop.dump());
-        writeFile(m_data / "glass/a.png", m_png);
-        writeFile(m_data / "glass/镜框.png", m_png);
-        writeFile(m_data / "pages/page.html", "<html>页</html>");
+        writeFile(m_data / "product_template.html", "<html>{{goodsid}}</html>");
+        writeFile(m_public / "glass/a.png", m_png);
+        writeFile(m_public / "glass/镜框.png", m_png);
+        writeFile(m_public / "pages/page.html", "<html>页</html>");
         writeFile(m_secret / "secret.txt", "secret");
-        std::filesystem::create_symlink(m_secret / "secret.txt", m_data / "leak.txt");
-        std::filesystem::create_directory_symlink(m_secret, m_data / "outside");
-        std::filesystem::create_symlink(m_data / "glass/a.png", m_data / "alias.png");
+        std::filesystem::create_symlink(m_secret / "secret.txt", m_public / "leak.txt");
+        std::filesystem::create_directory_symlink(m_secret, m_public / "outside");
+        std::filesystem::create_symlink(m_data / "shop.json", m_public / "keys.json");
+        std::filesystem::create_symlink(m_public / "glass/a.png", m_public / "alias.png");
         ASSERT_GT(m_server.start(), 0) << m_server.error();
     }
 
@@ -366,6 +468,7 @@ protected:
 
     TempDir m_temp;
     std::filesystem::path m_data = m_temp / "data";
+    std::filesystem::path m_public = m_data / ShopData::kPublicFolder;
     std::filesystem::path m_secret = m_temp / "secret";
     const std::string m_png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     ShopServer m_server { m_data };
@@ -399,7 +502,7 @@ TEST_F(ShopFixtureTest, EscapedValuesMatchTitlesAndNamesExactly)
     EXPECT_EQ(get("/get_small_glass.php?url=glass/a%20b.png").parsed()["url_small_glass"], "glass_small/a b.png");
 }
 
-TEST_F(ShopFixtureTest, ServesFilesOfTheDataFolderWithTheirTypes)
+TEST_F(ShopFixtureTest, ServesFilesOfThePublicFolderWithTheirTypes)
 {
     const Reply png = get("/glass/a.png");
     EXPECT_EQ(png.status, 200);
@@ -419,9 +522,15 @@ TEST_F(ShopFixtureTest, ServesFilesOfTheDataFolderWithTheirTypes)
     }
 }
 
-TEST_F(ShopFixtureTest, NothingOutsideTheDataFolderIsServed)
+TEST_F(ShopFixtureTest, NothingOutsideThePublicFolderIsServed)
 {
     for (const auto* target : {
+             // The data file holds the service keys; the template is the server's own.
+             "/shop.json",
+             "/public/../shop.json",
+             "/keys.json",
+             "/product_template.html",
+             "/../shop.json",
              "/../secret/secret.txt",
              "/glass/../../secret/secret.txt",
              "/%2e%2e/secret/secret.txt",
@@ -439,6 +548,8 @@ TEST_F(ShopFixtureTest, NothingOutsideTheDataFolderIsServed)
         EXPECT_GE(reply.status, 400);
         EXPECT_EQ(reply.body.find("secret"), std::string::npos);
         EXPECT_EQ(reply.body.find("root:"), std::string::npos);
+        EXPECT_EQ(reply.body.find("face_key"), std::string::npos);
+        EXPECT_EQ(reply.body.find("{{goodsid}}"), std::string::npos);
         EXPECT_EQ(json::parse(reply.body, nullptr, false)["success"], 0);
     }
     EXPECT_EQ(get("/glass/a.png").status, 200);
@@ -455,6 +566,12 @@ TEST(ShopServerLifecycleTest, RefusesToStartWithoutGoodData)
     ShopServer broken(temp.path());
     EXPECT_EQ(broken.start(), -1);
     EXPECT_NE(broken.error().find("not JSON"), std::string::npos);
+
+    // Good data, but nowhere to serve pictures from: said at start, not as 404s later.
+    std::filesystem::copy_file(kSample / ShopData::kFileName, temp / "shop.json", std::filesystem::copy_options::overwrite_existing);
+    ShopServer withoutFiles(temp.path());
+    EXPECT_EQ(withoutFiles.start(), -1);
+    EXPECT_NE(withoutFiles.error().find(ShopData::kPublicFolder), std::string::npos);
 }
 
 TEST(ShopServerLifecycleTest, StopsAndStartsAgain)

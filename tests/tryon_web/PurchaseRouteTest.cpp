@@ -1,4 +1,5 @@
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,12 @@ struct RouteCase {
     std::string link;
 };
 
+// Names the case in test listings by its button.
+void PrintTo(const RouteCase& routeCase, std::ostream* out)
+{
+    *out << "button " << routeCase.button;
+}
+
 class RouteButtonTest : public PurchaseRouteTest, public testing::WithParamInterface<RouteCase> { };
 
 TEST_P(RouteButtonTest, EachButtonOpensItsLinkAndIsRemembered)
@@ -64,7 +71,8 @@ TEST_P(RouteButtonTest, EachButtonOpensItsLinkAndIsRemembered)
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, RouteButtonTest,
-    testing::Values(RouteCase { 0, "http://m/1001" }, RouteCase { 1, "http://s/1001" }));
+    testing::Values(RouteCase { 0, "http://m/1001" }, RouteCase { 1, "http://s/1001" }),
+    [](const testing::TestParamInfo<RouteCase>& info) { return "Button" + std::to_string(info.param.button); });
 
 TEST_F(PurchaseRouteTest, WithNoNoteTheRememberedRouteOpensWithoutADialog)
 {

@@ -13,12 +13,13 @@
 #include "tools/picture_generator/FrameStyle.h"
 #include "tools/picture_generator/OpaqueEdges.h"
 #include "tools/picture_generator/PictureFile.h"
+#include "tools/shop_server/ShopData.h"
 
 using nlohmann::json;
 
 namespace {
 
-// A path inside the data folder that names a PNG: relative, no "." or ".." segments.
+// A path inside the public folder that names a PNG: relative, no "." or ".." segments.
 bool isPlainPngPath(const std::string& path)
 {
     if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos)
@@ -113,7 +114,7 @@ ShopPictures::Summary ShopPictures::generate() const
             return;
         }
         std::string error;
-        switch (PictureFile::writePng(image, m_folder / path, error)) {
+        switch (PictureFile::writePng(image, m_folder / ShopData::kPublicFolder / path, error)) {
         case PictureFile::Outcome::Written:
             ++summary.written;
             break;

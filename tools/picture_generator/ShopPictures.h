@@ -7,7 +7,8 @@
 // The pictures of a shop data folder (the stand-in shop server's shop.json): for every frame of
 // every category its grid picture, and for every frame-picture lookup record the frame front at
 // "url_small_glass" and the temple beside it, with "+" four characters before the end of the path
-// (the place where the application looks for it). Only the paths the data names are written.
+// (the place where the application looks for it). Only the paths the data names are written, each
+// under the data folder's public folder, from where the server hands them out.
 class ShopPictures {
 public:
     struct Summary {

@@ -61,7 +61,7 @@ const json& list(const json& object, const char* key, const std::string& where)
     return value;
 }
 
-// Paths in the data are served from the data folder: relative, no "..", no empty segment.
+// Paths in the data are served from the public folder: relative, no "..", no empty segment.
 std::string relativePath(const json& object, const char* key, const std::string& where)
 {
     std::string path = nonEmptyText(object, key, where);

@@ -26,7 +26,7 @@ struct ShopCategory {
 
 struct ShopStar {
     std::string name;
-    std::vector<std::string> photos; // paths relative to the data folder
+    std::vector<std::string> photos; // paths relative to the public folder
 };
 
 // One entry of the star name list: an index letter and its stars, in the file's order.
@@ -41,6 +41,10 @@ struct ShopStarGroup {
 class ShopData {
 public:
     static constexpr const char* kFileName = "shop.json";
+    // The folder inside the data folder whose files (pictures, pages) the server hands out; every
+    // picture path in the data is relative to it. shop.json itself, with the service keys, and the
+    // product template stay outside it.
+    static constexpr const char* kPublicFolder = "public";
 
     // Reads and checks <folder>/shop.json; on failure returns nothing and says why in `error`.
     static std::optional<ShopData> load(const std::filesystem::path& folder, std::string& error);

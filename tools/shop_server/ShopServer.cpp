@@ -5,6 +5,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -229,6 +230,11 @@ public:
             setError("cannot resolve " + m_folder.string() + ": " + failure.message());
             return -1;
         }
+        m_publicRoot = std::filesystem::canonical(m_root / ShopData::kPublicFolder, failure);
+        if (failure || !std::filesystem::is_directory(m_publicRoot)) {
+            setError("no public folder " + (m_root / ShopData::kPublicFolder).string());
+            return -1;
+        }
         m_data = std::move(*data);
 
         auto server = std::make_unique<httplib::Server>();
@@ -244,6 +250,12 @@ public:
             setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
         });
         server->set_payload_max_length(1 << 20);
+        // The library compresses a reply whenever the client accepts it (libcurl does, brotli
+        // first): on loopback that only costs time. Without the request's offer nothing is packed.
+        server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+            const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
         server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); });
         server->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
             response.status = 500;
@@ -303,7 +315,7 @@ public:
     std::vector<std::string> requests() const
     {
         std::lock_guard lock(m_mutex);
-        return m_requests;
+        return { m_requests.begin(), m_requests.end() };
     }
 
     void clearRequests()
@@ -352,6 +364,8 @@ private:
     void record(const std::string& target)
     {
         std::lock_guard lock(m_mutex);
+        if (m_requests.size() == kRequestLogLimit)
+            m_requests.pop_front();
         m_requests.push_back(target);
     }
 
@@ -526,8 +540,8 @@ private:
         response.set_content(*page, kHtmlType);
     }
 
-    // Files under the data folder only: no "." or ".." segment, no backslash, and the resolved file
-    // (symbolic links followed) must still lie inside the folder.
+    // Files under the public folder only: no "." or ".." segment, no backslash, and the resolved
+    // file (symbolic links followed) must still lie inside the folder.
     void staticFile(const std::string& path, httplib::Response& response) const
     {
         if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos)
@@ -545,10 +559,10 @@ private:
             throw Refusal { 403, "path not allowed" };
 
         std::error_code failure;
-        const auto file = std::filesystem::canonical(m_root / relative, failure);
+        const auto file = std::filesystem::canonical(m_publicRoot / relative, failure);
         if (failure)
             throw Refusal { 404, "not found" };
-        if (!isInside(m_root, file))
+        if (!isInside(m_publicRoot, file))
             throw Refusal { 403, "path not allowed" };
         if (!std::filesystem::is_regular_file(file, failure))
             throw Refusal { 404, "not found" };
@@ -576,6 +590,7 @@ private:
 
     const std::filesystem::path m_folder;
     std::filesystem::path m_root;
+    std::filesystem::path m_publicRoot;
     std::optional<ShopData> m_data;
 
     std::mutex m_lifecycle;
@@ -586,7 +601,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::string m_error;
-    std::vector<std::string> m_requests;
+    std::deque<std::string> m_requests;
     std::map<std::string, std::pair<int, std::string>> m_overrides;
 };
 

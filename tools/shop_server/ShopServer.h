@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 // The stand-in shop server: the shop's PHP endpoint paths and JSON replies, the information and
-// product pages, and the pictures, all from one data folder (shop.json plus the files it names).
-// It listens on 127.0.0.1 only and answers on its own threads; every method is safe from any thread.
+// product pages, and the pictures, all from one data folder: shop.json and the product template,
+// which are never handed out, and the public folder (ShopData::kPublicFolder) with the files that
+// are. It listens on 127.0.0.1 only, answers on its own threads and never compresses a reply (on
+// loopback that costs more than it saves); every method is safe from any thread.
 class ShopServer {
 public:
     explicit ShopServer(std::filesystem::path dataFolder);
@@ -26,8 +29,11 @@ public:
     [[nodiscard]] std::string baseURL() const;
     [[nodiscard]] std::string error() const;
 
-    // Every request target received, path and query exactly as sent (still percent-escaped), in
-    // arrival order.
+    // How many of the latest request targets the server remembers: it may run for days.
+    static constexpr std::size_t kRequestLogLimit = 1000;
+
+    // The latest request targets received (at most kRequestLogLimit), path and query exactly as
+    // sent (still percent-escaped), in arrival order.
     [[nodiscard]] std::vector<std::string> requests() const;
     void clearRequests();
 

@@ -88,7 +88,7 @@ TEST_F(SettingsTest, BundledPlaceholdersHaveTheirForms)
         { "sharing.douban_redirect", "https?://.+" },
     };
     for (const auto& form : forms)
-        EXPECT_TRUE(std::regex_match(settings.value(form.key), std::regex(form.pattern))) << form.key << " = " << settings.value(form.key);
+        EXPECT_TRUE(std::regex_match(settings.value(form.key), std::regex(form.pattern))) << form.key << " does not have its form (value not shown)";
     EXPECT_EQ(settings.sharingValue("wechat_app_id"), settings.value("sharing.wechat_app_id"));
 }
 

@@ -12,7 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/URLSession.h"
-#include "tests/platform/packages/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 
@@ -76,12 +76,12 @@ protected:
 
     void SetUp() override
     {
-        m_server.server().Get("/bomb", [](const httplib::Request&, httplib::Response& response) {
-            response.set_header("Content-Encoding", "gzip");
-            response.set_content(s_bomb, "application/octet-stream");
+        m_server.get("/bomb", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.setHeader("Content-Encoding", "gzip");
+            response.setContent(s_bomb, "application/octet-stream");
         });
-        m_server.server().Get(R"(/bytes/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
-            response.set_content(std::string(std::stoul(request.matches[1]), 'x'), "application/octet-stream");
+        m_server.get(R"(/bytes/(\d+))", [](const LoopbackRequest& request, LoopbackReply& response) {
+            response.setContent(std::string(std::stoul(request.matches[1]), 'x'), "application/octet-stream");
         });
         m_server.start();
     }

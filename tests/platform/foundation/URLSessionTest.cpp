@@ -1,80 +1,57 @@
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 
-// A loopback HTTP server on a free port of 127.0.0.1, running on its own thread.
-class LoopbackServer {
+// The loopback server every test here talks to.
+class SessionServer {
 public:
-    LoopbackServer()
+    SessionServer()
     {
-        m_server.set_tcp_nodelay(true);
-        // Room for the held requests of a test beside its quick ones; no idle keep-alive
-        // connection holds a worker (or the end of the test) for seconds.
-        m_server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-        m_server.set_keep_alive_max_count(1);
-        m_server.Get("/hello", [](const httplib::Request&, httplib::Response& response) {
-            response.set_header("X-Test", "one");
-            response.set_content("hello", "text/plain");
+        m_server.get("/hello", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.setHeader("X-Test", "one");
+            response.setContent("hello", "text/plain");
         });
-        m_server.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
-            response.set_header("X-Method", request.method);
-            response.set_header("X-Multi", request.get_header_value("X-Multi"));
-            response.set_content(request.body, "application/octet-stream");
+        m_server.post("/echo", [](const LoopbackRequest& request, LoopbackReply& response) {
+            response.setHeader("X-Method", request.method);
+            response.setHeader("X-Multi", request.header("X-Multi"));
+            response.setContent(request.body, "application/octet-stream");
         });
-        m_server.Get("/query", [](const httplib::Request& request, httplib::Response& response) {
-            response.set_content(request.get_param_value("category"), "text/plain");
+        m_server.get("/query", [](const LoopbackRequest& request, LoopbackReply& response) {
+            response.setContent(request.parameter("category"), "text/plain");
         });
-        m_server.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+        m_server.get("/missing", [](const LoopbackRequest&, LoopbackReply& response) {
             response.status = 404;
-            response.set_content("missing", "text/plain");
+            response.setContent("missing", "text/plain");
         });
-        m_server.Get("/redirect", [](const httplib::Request&, httplib::Response& response) {
-            response.set_redirect("/hello");
+        m_server.get("/redirect", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.redirectTo("/hello");
         });
-        m_server.Get("/twice", [](const httplib::Request&, httplib::Response& response) {
-            response.headers.emplace("X-Twice", "a");
-            response.headers.emplace("X-Twice", "b");
-            response.set_content("", "text/plain");
+        m_server.get("/twice", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.addHeader("X-Twice", "a");
+            response.addHeader("X-Twice", "b");
+            response.setContent("", "text/plain");
         });
         // Answers late: long after any time-out a test uses, or as soon as the test ends.
-        m_server.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
+        m_server.get("/slow", [this](const LoopbackRequest&, LoopbackReply& response) {
             std::unique_lock lock(m_mutex);
             m_released.wait_for(lock, std::chrono::seconds(3), [this] { return m_stopping; });
-            response.set_content("late", "text/plain");
+            response.setContent("late", "text/plain");
         });
-        // Debian's compiled cpp-httplib listens with a backlog of 5: a burst of connections beyond
-        // that waits a second for the SYN to be resent. Listening again widens the backlog.
-        int listener = -1;
-        m_server.set_socket_options([&listener](socket_t socket) {
-            int yes = 1;
-            setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-            listener = socket;
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        if (listener >= 0)
-            ::listen(listener, 128);
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        // stop() only ends a server that is already running.
-        while (!m_server.is_running())
-            std::this_thread::yield();
+        m_server.start();
     }
 
-    ~LoopbackServer()
+    ~SessionServer()
     {
         {
             std::lock_guard lock(m_mutex);
@@ -82,18 +59,12 @@ public:
         }
         m_released.notify_all();
         m_server.stop();
-        m_thread.join();
     }
 
-    [[nodiscard]] std::string url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
+    [[nodiscard]] std::string url(const std::string& path) const { return m_server.url(path); }
 
 private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
+    LoopbackServer m_server;
     std::mutex m_mutex;
     std::condition_variable m_released;
     bool m_stopping = false;
@@ -102,20 +73,6 @@ private:
 URLRequest requestFor(const std::string& url, double timeout = 5)
 {
     return URLRequest(URL::fromString(url), timeout);
-}
-
-// A port of 127.0.0.1 that nothing listens on.
-int closedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 } // namespace
@@ -139,7 +96,7 @@ protected:
         return result.value_or(URLResult {});
     }
 
-    LoopbackServer m_server;
+    SessionServer m_server;
 };
 
 TEST_F(URLSessionTest, SynchronousGetGivesStatusHeadersAndBody)
@@ -216,7 +173,7 @@ TEST_F(URLSessionTest, TimeOutAndRefusedConnectionAreErrors)
     };
     const Case cases[] = {
         { m_server.url("/slow"), 28 },
-        { "http://127.0.0.1:" + std::to_string(closedPort()) + "/", 7 },
+        { "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/", 7 },
     };
     for (const auto& c : cases) {
         const URLResult sync = URLSession::shared().sendSynchronous(requestFor(c.url, 0.3));

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -7,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Json.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -174,14 +178,23 @@ TEST_F(UserDefaultsTest, StoreThatCannotOpenItsFileSaysSoOnSynchronize)
 
 TEST(UserDefaultsPathTest, DefaultPathIsUnderTheUsersDataFolder)
 {
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    const std::string previous = saved ? saved : "";
-    setenv("XDG_DATA_HOME", "/data/home", 1);
-    EXPECT_EQ(UserDefaults::defaultPath(), "/data/home/tingxi/UserDefaults.sqlite");
-    unsetenv("XDG_DATA_HOME");
-    if (const char* home = std::getenv("HOME")) {
-        EXPECT_EQ(UserDefaults::defaultPath(), std::filesystem::path(home) / ".local/share/tingxi/UserDefaults.sqlite");
+    {
+        const ScopedEnvironment data("XDG_DATA_HOME", "/data/home");
+        EXPECT_EQ(UserDefaults::defaultPath(), "/data/home/tingxi/UserDefaults.sqlite");
     }
-    if (saved)
-        setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    // A made-up home: the path is only computed, yet it never names the real user's folder.
+    const ScopedEnvironment data("XDG_DATA_HOME", std::nullopt);
+    const ScopedEnvironment home("HOME", "/home/someone");
+    EXPECT_EQ(UserDefaults::defaultPath(), "/home/someone/.local/share/tingxi/UserDefaults.sqlite");
+}
+
+TEST(UserDefaultsPathTest, TestProgramsKeepTheirStoreInAFolderOfTheirOwn)
+{
+    const std::filesystem::path path = UserDefaults::defaultPath();
+    const auto temporary = std::filesystem::temp_directory_path();
+    EXPECT_EQ(std::mismatch(temporary.begin(), temporary.end(), path.begin(), path.end()).first, temporary.end())
+        << path;
+    if (const char* home = std::getenv("HOME")) {
+        EXPECT_NE(path.string().rfind(std::string(home) + "/.local", 0), 0u) << path;
+    }
 }

@@ -8,7 +8,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/packages/HttpRequestOperation.h"
 #include "platform/packages/OperationQueue.h"
-#include "tests/platform/packages/LoopbackServer.h"
+#include "tests/support/Gate.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 
@@ -25,25 +26,25 @@ class HttpRequestOperationTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_server.server().Get(R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+        m_server.get(R"(/status/(\d+))", [](const LoopbackRequest& request, LoopbackReply& response) {
             response.status = std::stoi(request.matches[1]);
-            response.set_header("X-Reply", "yes");
-            response.set_header("X-Echo", request.get_header_value("X-Test"));
+            response.setHeader("X-Reply", "yes");
+            response.setHeader("X-Echo", request.header("X-Test"));
             if (response.status != 204)
-                response.set_content(std::string("raw\0bytes\xff", 10), "text/html");
+                response.setContent(std::string("raw\0bytes\xff", 10), "text/html");
         });
-        m_server.server().Get("/json", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(R"({"a": [1, 2]})", "application/json");
+        m_server.get("/json", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.setContent(R"({"a": [1, 2]})", "application/json");
         });
-        m_server.server().Get("/deep", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(std::string(5000, '[') + std::string(5000, ']'), "application/json");
+        m_server.get("/deep", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.setContent(std::string(5000, '[') + std::string(5000, ']'), "application/json");
         });
-        m_server.server().Get("/kilobytes", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(std::string(4096, 'x'), "text/plain");
+        m_server.get("/kilobytes", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.setContent(std::string(4096, 'x'), "text/plain");
         });
-        m_server.server().Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
+        m_server.get("/slow", [this](const LoopbackRequest&, LoopbackReply& response) {
             m_gate.arriveAndWait();
-            response.set_content("late", "text/plain");
+            response.setContent("late", "text/plain");
         });
         m_server.start();
     }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -10,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "LoopbackServer.h"
+#include "tests/support/Gate.h"
+#include "tests/support/LoopbackServer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/URLSession.h"
@@ -53,33 +55,33 @@ class ImageServer {
 public:
     ImageServer()
     {
-        auto& http = m_server.server();
-        http.Get(R"(/pic/(\w+)\.png)", [this](const httplib::Request& request, httplib::Response& response) {
+        auto& http = m_server;
+        http.get(R"(/pic/(\w+)\.png)", [this](const LoopbackRequest& request, LoopbackReply& response) {
             count(request.path);
-            response.set_content(png(request.matches[1]), "image/png");
+            response.setContent(png(request.matches[1]), "image/png");
         });
-        http.Get(R"(/slow/(\w+)\.png)", [this](const httplib::Request& request, httplib::Response& response) {
+        http.get(R"(/slow/(\w+)\.png)", [this](const LoopbackRequest& request, LoopbackReply& response) {
             count(request.path);
             gate.arriveAndWait();
-            response.set_content(png(request.matches[1]), "image/png");
+            response.setContent(png(request.matches[1]), "image/png");
         });
-        http.Get(R"(/held/(\w+)\.png)", [this](const httplib::Request& request, httplib::Response& response) {
+        http.get(R"(/held/(\w+)\.png)", [this](const LoopbackRequest& request, LoopbackReply& response) {
             count(request.path);
             secondGate.arriveAndWait();
-            response.set_content(png(request.matches[1]), "image/png");
+            response.setContent(png(request.matches[1]), "image/png");
         });
-        http.Get("/missing.png", [this](const httplib::Request& request, httplib::Response& response) {
+        http.get("/missing.png", [this](const LoopbackRequest& request, LoopbackReply& response) {
             count(request.path);
             response.status = 404;
-            response.set_content("no such picture", "text/plain");
+            response.setContent("no such picture", "text/plain");
         });
-        http.Get("/garbage.png", [this](const httplib::Request& request, httplib::Response& response) {
+        http.get("/garbage.png", [this](const LoopbackRequest& request, LoopbackReply& response) {
             count(request.path);
-            response.set_content("these bytes are no picture at all", "image/png");
+            response.setContent("these bytes are no picture at all", "image/png");
         });
-        http.Get("/huge.png", [this](const httplib::Request& request, httplib::Response& response) {
+        http.get("/huge.png", [this](const LoopbackRequest& request, LoopbackReply& response) {
             count(request.path);
-            response.set_content(std::string(kPictureLimit + 1, '\0'), "image/png");
+            response.setContent(std::string(kPictureLimit + 1, '\0'), "image/png");
         });
         m_server.start();
     }
@@ -166,6 +168,9 @@ protected:
                 ++outcome.calls;
             });
     }
+    // A place for one request's outcome that outlives the test body: transfers the test leaves
+    // running complete in TearDown and still write into it.
+    Outcome& newOutcome() { return m_outcomes.emplace_back(); }
     static bool waitFor(const Outcome& outcome)
     {
         return RunLoop::main().runUntil([&] { return outcome.calls > 0; }, 10);
@@ -173,13 +178,14 @@ protected:
 
     ImageServer server;
     TempDir dir;
+    std::deque<Outcome> m_outcomes;
     std::shared_ptr<ImageCache> cache;
     std::unique_ptr<ImageDownloader> downloader;
 };
 
 TEST_F(ImageDownloaderFixture, DownloadsOnceThenAnswersFromMemoryThenFromDisk)
 {
-    Outcome fresh;
+    Outcome& fresh = newOutcome();
     download("/pic/red.png", fresh);
     ASSERT_TRUE(waitFor(fresh));
     ASSERT_TRUE(fresh.picture);
@@ -188,7 +194,7 @@ TEST_F(ImageDownloaderFixture, DownloadsOnceThenAnswersFromMemoryThenFromDisk)
     EXPECT_TRUE(fresh.finished);
     EXPECT_EQ(colorOf(fresh.picture), kRed);
 
-    Outcome fromMemory;
+    Outcome& fromMemory = newOutcome();
     download("/pic/red.png", fromMemory);
     EXPECT_EQ(fromMemory.calls, 0) << "a completion never runs inside the call";
     ASSERT_TRUE(waitFor(fromMemory));
@@ -196,7 +202,7 @@ TEST_F(ImageDownloaderFixture, DownloadsOnceThenAnswersFromMemoryThenFromDisk)
     EXPECT_EQ(colorOf(fromMemory.picture), kRed);
 
     cache->clearMemory();
-    Outcome fromDisk;
+    Outcome& fromDisk = newOutcome();
     download("/pic/red.png", fromDisk);
     ASSERT_TRUE(waitFor(fromDisk));
     EXPECT_EQ(fromDisk.kind, ImageCacheKind::Disk);
@@ -205,7 +211,7 @@ TEST_F(ImageDownloaderFixture, DownloadsOnceThenAnswersFromMemoryThenFromDisk)
     // Another downloader on another cache object over the same folder: still from disk.
     auto otherCache = std::make_shared<ImageCache>(dir / "images");
     ImageDownloader other(otherCache, URLSession::shared());
-    Outcome again;
+    Outcome& again = newOutcome();
     other.downloadImage(URL::fromString(server.url("/pic/red.png")), 0, {},
         [&](std::optional<Picture> picture, std::optional<URLError>, ImageCacheKind kind, bool) {
             again.picture = picture;
@@ -221,7 +227,7 @@ TEST_F(ImageDownloaderFixture, DownloadsOnceThenAnswersFromMemoryThenFromDisk)
 TEST_F(ImageDownloaderFixture, DiskFilesAreNamedByAHashOfTheAddress)
 {
     const std::string address = server.url("/pic/red.png");
-    Outcome outcome;
+    Outcome& outcome = newOutcome();
     download("/pic/red.png", outcome);
     ASSERT_TRUE(waitFor(outcome));
 
@@ -238,9 +244,9 @@ TEST_F(ImageDownloaderFixture, DiskFilesAreNamedByAHashOfTheAddress)
 
 TEST_F(ImageDownloaderFixture, RequestsForOneAddressShareOneDownload)
 {
-    Outcome first;
-    Outcome second;
-    Outcome dropped;
+    Outcome& first = newOutcome();
+    Outcome& second = newOutcome();
+    Outcome& dropped = newOutcome();
     download("/slow/green.png", first);
     auto droppedToken = download("/slow/green.png", dropped);
     download("/slow/green.png", second, LowPriority);
@@ -272,8 +278,8 @@ TEST_P(ImageDownloaderFailure, LeavesThePlaceholderAndDisturbsNoOtherView)
     auto failing = ImageView::create(Rect::make(0, 0, 10, 10));
     auto healthy = ImageView::create(Rect::make(0, 0, 10, 10));
     failing->setPicture(solidPicture(kBlue)); // a reused view's old picture must go
-    Outcome failed;
-    Outcome fine;
+    Outcome& failed = newOutcome();
+    Outcome& fine = newOutcome();
     auto record = [](Outcome& outcome) {
         return [&outcome](std::optional<Picture> picture, std::optional<URLError> error, ImageCacheKind kind,
                    bool finished) {
@@ -316,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, ImageDownloaderFailure,
 
 TEST_F(ImageDownloaderFixture, AMissingAddressCompletesWithAnErrorLater)
 {
-    Outcome outcome;
+    Outcome& outcome = newOutcome();
     downloader->downloadImage(std::nullopt, 0, {},
         [&](std::optional<Picture> picture, std::optional<URLError> error, ImageCacheKind kind, bool finished) {
             outcome.picture = picture;
@@ -378,7 +384,7 @@ TEST_F(ImageDownloaderFixture, AReusedImageViewWithAFastSecondAddressKeepsIt)
 
 TEST_F(ImageDownloaderFixture, APictureInMemoryShowsAtOnce)
 {
-    Outcome outcome;
+    Outcome& outcome = newOutcome();
     download("/pic/red.png", outcome);
     ASSERT_TRUE(waitFor(outcome));
 
@@ -450,13 +456,12 @@ INSTANTIATE_TEST_SUITE_P(Supersessions, ImageDownloaderMemoryHit,
 TEST_F(ImageDownloaderFixture, LowPriorityDownloadsStartAfterWaitingNormalOnes)
 {
     // Fill every slot with held transfers, then queue a low and a normal request.
-    std::vector<Outcome> held(ImageDownloader::kMaxConcurrentDownloads);
-    for (std::size_t i = 0; i < held.size(); ++i)
-        download("/slow/h" + std::to_string(i) + ".png", held[i]);
+    for (int i = 0; i < ImageDownloader::kMaxConcurrentDownloads; ++i)
+        download("/slow/h" + std::to_string(i) + ".png", newOutcome());
     ASSERT_TRUE(RunLoop::main().runUntil(
         [&] { return server.gate.arrived() == ImageDownloader::kMaxConcurrentDownloads; }, 10));
-    Outcome low;
-    Outcome normal;
+    Outcome& low = newOutcome();
+    Outcome& normal = newOutcome();
     download("/pic/a.png", low, LowPriority);
     download("/pic/b.png", normal);
     RunLoop::main().runFor(0.05);

@@ -11,7 +11,8 @@
 #include "platform/packages/WebView.h"
 #include "platform/ui/LayoutLoader.h"
 #include "platform/ui/Renderer.h"
-#include "tests/platform/packages/LoopbackServer.h"
+#include "tests/support/Gate.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 
@@ -56,46 +57,46 @@ protected:
     void SetUp() override
     {
         RunLoop::main().reset();
-        auto& http = server.server();
-        http.Get("/red", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(page("<title>红</title><style>body{background:#ff0000}</style>", ""),
+        auto& http = server;
+        http.get("/red", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.setContent(page("<title>红</title><style>body{background:#ff0000}</style>", ""),
                 "text/html; charset=utf-8");
         });
-        http.Get("/tall", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(page("", "<div style=\"height:3000px\"></div>"), "text/html");
+        http.get("/tall", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.setContent(page("", "<div style=\"height:3000px\"></div>"), "text/html");
         });
-        http.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+        http.get("/missing", [](const LoopbackRequest&, LoopbackReply& response) {
             response.status = 404;
-            response.set_content(page("", "<p>not here</p>"), "text/html");
+            response.setContent(page("", "<p>not here</p>"), "text/html");
         });
-        http.Get("/missing-empty", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
-        http.Get("/broken", [](const httplib::Request&, httplib::Response& response) {
+        http.get("/missing-empty", [](const LoopbackRequest&, LoopbackReply& response) { response.status = 404; });
+        http.get("/broken", [](const LoopbackRequest&, LoopbackReply& response) {
             response.status = 500;
-            response.set_content(page("", "<p>broken</p>"), "text/html");
+            response.setContent(page("", "<p>broken</p>"), "text/html");
         });
-        http.Get("/script", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(page("", "<script>document.title = '脚本'; document.body.style.background = '#0000ff';</script>"),
+        http.get("/script", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.setContent(page("", "<script>document.title = '脚本'; document.body.style.background = '#0000ff';</script>"),
                 "text/html; charset=utf-8");
         });
-        http.Get("/wide", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(page("", "<div style=\"width:1200px;height:50px;background:#00ff00\"></div>"), "text/html");
+        http.get("/wide", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.setContent(page("", "<div style=\"width:1200px;height:50px;background:#00ff00\"></div>"), "text/html");
         });
-        http.Get("/fluid", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(page("", "<p>words that wrap to any width</p>"), "text/html");
+        http.get("/fluid", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.setContent(page("", "<p>words that wrap to any width</p>"), "text/html");
         });
-        http.Get("/device-width", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(page("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+        http.get("/device-width", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.setContent(page("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
                                      "<div style=\"width:1200px;height:50px\"></div>"),
                 "text/html");
         });
-        http.Get("/viewport-800", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(page("<meta name=\"viewport\" content=\"width=800\">", "<p>fixed</p>"), "text/html");
+        http.get("/viewport-800", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.setContent(page("<meta name=\"viewport\" content=\"width=800\">", "<p>fixed</p>"), "text/html");
         });
-        http.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
+        http.get("/slow", [this](const LoopbackRequest&, LoopbackReply& response) {
             gate.arriveAndWait();
-            response.set_content(page("", "late"), "text/html");
+            response.setContent(page("", "late"), "text/html");
         });
-        http.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        http.get("/favicon.ico", [](const LoopbackRequest&, LoopbackReply& response) { response.status = 404; });
         ASSERT_GT(server.start(), 0);
 
         view = WebView::create(Rect::make(0, 0, 400, 300));
