@@ -28,7 +28,7 @@ ImageCropAspect ratioAspect(std::string title, double ratio)
 // The common ratios offered after the application's own entries.
 std::vector<ImageCropAspect> commonAspects()
 {
-    return {ratioAspect("square", 1), ratioAspect("3:4", 3.0 / 4), ratioAspect("4:3", 4.0 / 3),
+    return {ratioAspect("正方形", 1), ratioAspect("3:4", 3.0 / 4), ratioAspect("4:3", 4.0 / 3),
         ratioAspect("2:3", 2.0 / 3), ratioAspect("3:2", 3.0 / 2), ratioAspect("16:9", 16.0 / 9),
         ratioAspect("9:16", 9.0 / 16)};
 }
@@ -74,7 +74,7 @@ void ImageCropViewController::showCropRect()
 std::vector<ImageCropAspect> ImageCropViewController::aspectMenu() const
 {
     std::vector<ImageCropAspect> menu;
-    menu.push_back({"original", [](const Rect& cropRect, const Size& imageSize) {
+    menu.push_back({"原始比例", [](const Rect& cropRect, const Size& imageSize) {
                         return imageSize.height > 0
                             ? CropGeometry::withAspect(cropRect, imageSize.width / imageSize.height, imageSize)
                             : cropRect;

@@ -56,7 +56,7 @@ public:
     [[nodiscard]] Rect cropRect() const { return m_cropRect; }
     void setCropRect(const Rect& rect);
 
-    // The application's own aspect entries, placed after "original" and before the common ratios.
+    // The application's own aspect entries, placed after the original proportions and before the common ratios.
     void setCustomAspects(std::vector<ImageCropAspect> aspects) { m_customAspects = std::move(aspects); }
     [[nodiscard]] const std::vector<ImageCropAspect>& customAspects() const { return m_customAspects; }
     // The whole menu in order: original, the custom entries, then the common ratios.

@@ -161,7 +161,7 @@ TEST_F(CropEditorTest, AspectMenuListsOriginalThenTheApplicationsEntriesThenComm
     std::vector<std::string> titles;
     for (const auto& aspect : editor->aspectMenu())
         titles.push_back(aspect.title);
-    const std::vector<std::string> expected {"original", "faceplate", "square", "3:4", "4:3", "2:3", "3:2", "16:9", "9:16"};
+    const std::vector<std::string> expected {"原始比例", "faceplate", "正方形", "3:4", "4:3", "2:3", "3:2", "16:9", "9:16"};
     EXPECT_EQ(titles, expected);
 
     // The bar button opens the same list beside itself; a tap on "faceplate" applies it.
