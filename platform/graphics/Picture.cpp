@@ -105,6 +105,24 @@ QImage orientedImage(const QImage& image, PictureOrientation o)
     return result;
 }
 
+// Whether every pixel of a 32-bit picture is fully opaque (other formats: not looked at).
+bool isOpaque(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return true;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
+        return false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        unsigned alphaAnd = 0xff;
+        for (int x = 0, width = image.width(); x < width; ++x)
+            alphaAnd &= static_cast<unsigned>(qAlpha(line[x]));
+        if (alphaAnd != 0xff)
+            return false;
+    }
+    return true;
+}
+
 std::string encode(const QImage& image, const char* format, int quality)
 {
     QByteArray bytes;
@@ -291,7 +309,16 @@ void Picture::copyPixels(PixelLayout layout, std::uint8_t* destination) const
     }
 }
 
-std::string Picture::encodePNG() const { return encode(orientedImage(m_bitmap->image, m_orientation), "PNG", -1); }
+std::string Picture::encodePNG() const
+{
+    // zlib's fastest levels: several times quicker than its default on a photograph, for files a
+    // tenth or so larger. An opaque picture goes without its alpha channel, a quarter less to pack.
+    constexpr int kFastCompression = 80;
+    QImage image = orientedImage(m_bitmap->image, m_orientation);
+    if (isOpaque(image))
+        image = image.convertToFormat(QImage::Format_RGB32);
+    return encode(image, "PNG", kFastCompression);
+}
 
 std::string Picture::encodeJPEG(int quality) const
 {
