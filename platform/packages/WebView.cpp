@@ -117,6 +117,8 @@ struct WebView::Impl {
     QImage snapshotImage;
     // The page width the fitted zoom is based on: page pixels, -1 for a page that fits any width.
     double contentWidth = 0;
+    // Counts loads, so that a measurement of an earlier page is not taken for the current one.
+    unsigned loadNumber = 0;
 
     [[nodiscard]] bool isActive() const
     {
@@ -345,6 +347,7 @@ bool WebView::beginLoad(const std::optional<URL>& url)
     impl.url = url;
     impl.loading = true;
     impl.contentWidth = 0;
+    ++impl.loadNumber;
     // Each page is measured at zoom 1 before it is fitted.
     impl.widget->page()->setZoomFactor(1.0);
     reportStart();
@@ -456,10 +459,13 @@ void WebView::fitPageWidth()
     ++m_impl->pendingScripts;
     schedulePump();
     m_impl->widget->page()->runJavaScript(QString::fromUtf8(kContentWidthScript), 0,
-        [this, apply, guard = std::weak_ptr<int>(m_impl->alive)](const QVariant& result) {
+        [this, apply, guard = std::weak_ptr<int>(m_impl->alive), loadNumber = m_impl->loadNumber](const QVariant& result) {
             if (guard.expired())
                 return;
             --m_impl->pendingScripts;
+            // A newer page has begun loading since: it is measured when it is fitted.
+            if (loadNumber != m_impl->loadNumber)
+                return;
             bool ok = false;
             const double width = result.toDouble(&ok);
             // A page that fits any width, or one that measured nothing, keeps zoom 1.
