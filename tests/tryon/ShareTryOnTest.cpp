@@ -1,3 +1,5 @@
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -6,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "TryOnScreenFixture.h"
+#include "platform/foundation/Settings.h"
+#include "platform/packages/ShareOutbox.h"
 #include "platform/packages/ShareSheet.h"
 #include "platform/packages/SharingClient.h"
 #include "platform/ui/View.h"
@@ -190,3 +194,39 @@ TEST_F(TryOnScreenTest, AtScaleOneOnlyThePartOfTheCutThatExistsIsKept)
 }
 
 } // namespace
+
+TEST_F(ShareTryOnTest, APostWithRealCredentialsLandsInTheOutboxWholeAndLogsSuccess)
+{
+    // The demonstration values that scripts/run gives the sharing client: none is a placeholder.
+    std::ifstream file(TINGXI_SOURCE_DIR "/tools/demo/sharing-outbox.json");
+    const Json demo = Json::parse(file);
+    for (const auto& [name, value] : demo.at("sharing").items())
+        Settings::shared().setOverride("sharing." + name, value.get<std::string>());
+    SharingClient::shared().resetForTesting();
+    OutsideClientConfiguration::configure();
+
+    share();
+    auto sheet = screen->shareSheet();
+    ASSERT_TRUE(sheet);
+    const ShareOutbox outbox(ShareOutbox::defaultRoot());
+    testing::internal::CaptureStderr();
+    sheet->chooseTarget(ShareTarget::WeChatTimeline);
+    const bool posted = waitFor([&] { return !outbox.posts().empty(); });
+    RunLoop::main().runPending();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(posted);
+    EXPECT_NE(log.find("分享成功"), std::string::npos) << log;
+
+    const auto posts = outbox.posts();
+    ASSERT_EQ(posts.size(), 1u);
+    std::ifstream postFile(posts.front() / ShareOutbox::kPostFileName);
+    const Json post = Json::parse(postFile);
+    EXPECT_EQ(post.at("title"), "汀溪眼镜");
+    EXPECT_EQ(post.at("description"), "感谢您分享汀溪眼镜");
+    std::ifstream pictureFile(posts.front() / ShareOutbox::kPictureFileName, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(pictureFile)), std::istreambuf_iterator<char>());
+    const auto picture = Picture::decode(png);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), 1536);
+    EXPECT_EQ(picture->pixelHeight(), 1344);
+}
