@@ -1,4 +1,6 @@
 #include <optional>
+#include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,12 @@ struct CropCase {
     std::optional<Size> picture;
     Rect initial;
 };
+
+// Names the case in test listings.
+[[maybe_unused]] void PrintTo(const CropCase& c, std::ostream* out)
+{
+    *out << (c.picture ? std::to_string(int(c.picture->width)) + "x" + std::to_string(int(c.picture->height)) : std::string("no picture"));
+}
 
 class InitialCropTest : public testing::TestWithParam<CropCase> { };
 

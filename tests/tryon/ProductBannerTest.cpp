@@ -1,4 +1,5 @@
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ struct PriceCase {
     std::string title;
 };
 
+// Names the case in test listings.
+[[maybe_unused]] void PrintTo(const PriceCase& c, std::ostream* out)
+{
+    *out << ("price " + c.price.dump());
+}
+
 class PriceTitleTest : public testing::TestWithParam<PriceCase> { };
 
 TEST_P(PriceTitleTest, ThePriceLosesItsLastTwoCharactersAndAShortOneGivesAnEmptyTitle)
@@ -34,6 +41,12 @@ struct LinkCase {
     long long index;
     std::string piece;
 };
+
+// Names the case in test listings.
+[[maybe_unused]] void PrintTo(const LinkCase& c, std::ostream* out)
+{
+    *out << ("\"" + c.pair + "\" at " + std::to_string(c.index));
+}
 
 class LinkPieceTest : public testing::TestWithParam<LinkCase> { };
 

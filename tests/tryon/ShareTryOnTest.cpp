@@ -1,4 +1,5 @@
 #include <fstream>
+#include <ostream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -32,6 +33,12 @@ struct ClampCase {
     int height;
     Rect clamped;
 };
+
+// Names the case in test listings.
+[[maybe_unused]] void PrintTo(const ClampCase& c, std::ostream* out)
+{
+    *out << ("bitmap " + std::to_string(c.width) + "x" + std::to_string(c.height));
+}
 
 class ClampTest : public testing::TestWithParam<ClampCase> { };
 

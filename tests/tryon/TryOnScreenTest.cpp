@@ -1,4 +1,5 @@
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,12 @@ struct BarCase {
     bool tinted;
 };
 
+// Names the case in test listings.
+[[maybe_unused]] void PrintTo(const BarCase& c, std::ostream* out)
+{
+    *out << (std::string("system ") + c.version);
+}
+
 class TryOnBarTest : public TryOnScreenTest, public testing::WithParamInterface<BarCase> {
 protected:
     std::string systemVersion() const override { return GetParam().version; }
@@ -127,6 +134,12 @@ struct MenuCase {
     std::vector<std::string> titles;
     int cancelIndex;
 };
+
+// Names the case in test listings.
+[[maybe_unused]] void PrintTo(const MenuCase& c, std::ostream* out)
+{
+    *out << (c.camera ? "with a camera" : "without a camera");
+}
 
 class TryOnMenuTest : public TryOnScreenTest, public testing::WithParamInterface<MenuCase> { };
 
