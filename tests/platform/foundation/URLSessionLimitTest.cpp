@@ -17,6 +17,11 @@
 namespace {
 
 constexpr std::size_t kMiB = std::size_t { 1 } << 20;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kPeakGrowthBoundKiB = 56 * 1024;
+#else
+constexpr long kPeakGrowthBoundKiB = 40 * 1024;
+#endif
 
 // `bytes` zero bytes in gzip form, made a mebibyte at a time so the test never holds them unpacked.
 std::string gzipOfZeros(std::size_t bytes)
@@ -113,8 +118,9 @@ TEST_F(URLSessionLimitTest, ACompressedAnswerIsCountedUnpackedAndFailsAtTheLimit
         ASSERT_TRUE(result.response);
         EXPECT_EQ(result.response->statusCode, 200);
     }
-    // Unpacked whole, the answer alone would raise the peak by 64 MiB or more.
-    EXPECT_LT(peakResidentKiB() - peakBefore, 40 * 1024);
+    // Unpacked whole, the answer alone would raise the peak by 64 MiB or more. AddressSanitizer
+    // keeps freed blocks in quarantine, so the buffers the body grew through still count there.
+    EXPECT_LT(peakResidentKiB() - peakBefore, kPeakGrowthBoundKiB);
 }
 
 TEST_F(URLSessionLimitTest, TheLimitIsTheRequestsOrElseTheSettingsOne)
