@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
+#include "platform/foundation/BoundedFileRead.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 
@@ -165,25 +165,15 @@ std::optional<std::string> ImageCache::diskData(const std::string& key)
     std::lock_guard lock(m_diskMutex);
     const fs::path path = cacheFile(m_diskDirectory, key);
     // A file larger than a download may be was not written here: it is not read into memory.
-    std::error_code sizeError;
-    const std::uintmax_t size = fs::file_size(path, sizeError);
-    if (sizeError)
-        return std::nullopt;
-    if (size > Settings::shared().maxPictureBytes()) {
+    BoundedFileRead file = BoundedFileRead::of(path, Settings::shared().maxPictureBytes());
+    if (file.status == BoundedFileRead::Status::TooLarge)
         Log::write("ImageCache: " + path.filename().string() + " is larger than a picture may be; not read");
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in.good() && !in.eof())
+    if (file.status != BoundedFileRead::Status::Read)
         return std::nullopt;
     // The file's time is its last use: trimming drops the least recently used first.
     std::error_code error;
     fs::last_write_time(path, fs::file_time_type::clock::now(), error);
-    return std::move(bytes).str();
+    return std::move(file.bytes);
 }
 
 void ImageCache::storeOnDisk(const std::string& key, const std::string& bytes)

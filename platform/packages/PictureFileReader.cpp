@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 
 #include <QBuffer>
@@ -10,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "platform/foundation/BoundedFileRead.h"
 #include "platform/foundation/Log.h"
 #include "platform/packages/QtPictureConversion.h"
 
@@ -30,23 +30,21 @@ bool withinFileBound(const fs::path& path, std::uintmax_t bytes)
     return false;
 }
 
-// The file's bytes, or none when it is missing or over the bound. Reads no more than the size it
-// had when opened, so a file that grows meanwhile cannot make it read more.
+// The file's bytes, or none when it is missing or over the bound.
 std::optional<std::string> readBounded(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size < 0) {
-        refuse(path, "cannot be read");
+    BoundedFileRead file = BoundedFileRead::of(path, PictureFileReader::kMaxFileBytes);
+    switch (file.status) {
+    case BoundedFileRead::Status::Read:
+        return std::move(file.bytes);
+    case BoundedFileRead::Status::TooLarge:
+        withinFileBound(path, file.size);
         return std::nullopt;
+    case BoundedFileRead::Status::Unreadable:
+        break;
     }
-    if (!withinFileBound(path, static_cast<std::uintmax_t>(size)))
-        return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
+    refuse(path, "cannot be read");
+    return std::nullopt;
 }
 
 // Checks a reader's format and size against the bounds.
