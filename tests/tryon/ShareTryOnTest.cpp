@@ -18,6 +18,7 @@
 #include "tryon/PhotoAreaSnapshot.h"
 #include "tryon/TopWarningView.h"
 #include "tryon/TryOnShare.h"
+#include "tests/support/StderrCapture.h"
 
 namespace {
 
@@ -216,13 +217,12 @@ TEST_F(ShareTryOnTest, APostWithRealCredentialsLandsInTheOutboxWholeAndLogsSucce
     auto sheet = screen->shareSheet();
     ASSERT_TRUE(sheet);
     const ShareOutbox outbox(ShareOutbox::defaultRoot());
-    testing::internal::CaptureStderr();
-    sheet->chooseTarget(ShareTarget::WeChatTimeline);
-    const bool posted = waitFor([&] { return !outbox.posts().empty(); });
-    RunLoop::main().runPending();
-    const std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(posted);
-    EXPECT_NE(log.find("分享成功"), std::string::npos) << log;
+    {
+        // The post is in place before its report reaches the main thread, so wait for the line.
+        const StderrCapture log;
+        sheet->chooseTarget(ShareTarget::WeChatTimeline);
+        EXPECT_TRUE(waitFor([&] { return log.contains("分享成功"); })) << log.text();
+    }
 
     const auto posts = outbox.posts();
     ASSERT_EQ(posts.size(), 1u);
