@@ -318,6 +318,16 @@ void TryGlassViewController::startPeiDai(const Json& pictureName)
     m_imgName = JsonText::describe(pictureName);
 }
 
+std::optional<Picture> TryGlassViewController::getImg()
+{
+    return std::nullopt;
+}
+
+std::optional<Picture> TryGlassViewController::getGlassTui()
+{
+    return std::nullopt;
+}
+
 std::shared_ptr<View> TryGlassViewController::delegateView()
 {
     return view();

@@ -192,6 +192,10 @@ public:
     void showDetail(const Json& price, const Json& xing, const Json& goodId, const std::string& url) override;
     // Records the frame's picture name; the fitting starts from it.
     void startPeiDai(const Json& pictureName) override;
+    // The frame picture and the temple picture of imgName, or none. Both wait on the network, so
+    // they run on background queues only.
+    [[nodiscard]] std::optional<Picture> getImg();
+    [[nodiscard]] std::optional<Picture> getGlassTui();
     std::shared_ptr<View> delegateView() override;
 
     // Shows the banner, made once, at the bottom of the photo area (y 706; 250 before system 7.0),
