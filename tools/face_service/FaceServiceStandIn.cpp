@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <thread>
 #include <utility>
+#include <variant>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -42,6 +44,7 @@ const ServiceError kInternalError { 500, "INTERNAL_ERROR", 1001 };
 const ServiceError kAuthorizationError { 401, "AUTHORIZATION_ERROR", 1002 };
 const ServiceError kApiNotFound { 404, "API_NOT_FOUND", 1005 };
 const ServiceError kImageTooLarge { 413, "IMAGE_FILE_TOO_LARGE", 1303 };
+const ServiceError kBadRequest { 400, "BAD_REQUEST", 1004 };
 
 ServiceError missingArgument(const std::string& name) { return { 400, "MISSING_ARGUMENTS: " + name, 1004 }; }
 ServiceError badArgument(const std::string& name) { return { 400, "BAD_ARGUMENTS: " + name, 1005 }; }
@@ -80,37 +83,38 @@ struct Form {
     }
 };
 
+// Why a request's form could not be read.
+enum class FormFailure { TooLarge, Malformed };
+
 // Reads the body through the content reader so that the fields keep the order they were sent in.
-// The server's payload limit has already refused a longer declared body; the running count also
-// stops a chunked one.
-std::optional<Form> readForm(const httplib::Request& request, const httplib::ContentReader& reader, std::size_t limit)
+// The library refuses a declared length over the limit before reading; the running count also stops
+// a chunked body.
+std::variant<Form, FormFailure> readForm(const httplib::Request& request, const httplib::ContentReader& reader, std::size_t limit)
 {
     Form form;
     std::size_t total = 0;
-    bool tooLarge = false;
+    bool read = false;
+    const auto counted = [&](std::size_t length) {
+        total += length;
+        return total <= limit;
+    };
     if (request.is_multipart_form_data()) {
-        reader(
+        read = reader(
             [&](const httplib::MultipartFormData& header) {
                 form.fields.push_back(header);
                 return true;
             },
             [&](const char* data, std::size_t length) {
-                total += length;
-                if (total > limit || form.fields.empty()) {
-                    tooLarge = total > limit;
+                if (!counted(length) || form.fields.empty())
                     return false;
-                }
                 form.fields.back().content.append(data, length);
                 return true;
             });
     } else {
         std::string body;
-        reader([&](const char* data, std::size_t length) {
-            total += length;
-            if (total > limit) {
-                tooLarge = true;
+        read = reader([&](const char* data, std::size_t length) {
+            if (!counted(length))
                 return false;
-            }
             body.append(data, length);
             return true;
         });
@@ -119,9 +123,10 @@ std::optional<Form> readForm(const httplib::Request& request, const httplib::Con
         for (auto& [name, value] : params)
             form.fields.push_back({ name, value, {}, {} });
     }
-    if (tooLarge)
-        return std::nullopt;
-    return form;
+    if (read)
+        return form;
+    const bool declaredTooLarge = std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) > limit;
+    return total > limit || declaredTooLarge ? FormFailure::TooLarge : FormFailure::Malformed;
 }
 
 // The upload's "face_rect" field: a JSON list of {x, y, width, height} in pixels.
@@ -214,7 +219,7 @@ public:
             else if (response.status == 404)
                 answer(response, kApiNotFound);
             else
-                answer(response, { response.status, "BAD_REQUEST", 1004 });
+                answer(response, { response.status, kBadRequest.error, kBadRequest.code });
         });
 
         int bound = -1;
@@ -311,11 +316,12 @@ private:
 
     void handle(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader)
     {
-        const std::optional<Form> form = readForm(request, reader, m_configuration.maxUploadBytes);
-        if (!form) {
-            answer(response, kImageTooLarge);
+        const auto read = readForm(request, reader, m_configuration.maxUploadBytes);
+        if (const auto* failure = std::get_if<FormFailure>(&read)) {
+            answer(response, *failure == FormFailure::TooLarge ? kImageTooLarge : kBadRequest);
             return;
         }
+        const Form* form = &std::get<Form>(read);
         remember(request.path, *form);
 
         const auto key = form->text(kApiKeyField);
