@@ -1,6 +1,5 @@
 #include "tools/face_service/FaceServiceStandIn.h"
 
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -10,7 +9,6 @@
 #include <optional>
 #include <random>
 #include <sstream>
-#include <thread>
 #include <utility>
 #include <variant>
 
@@ -20,12 +18,12 @@
 #include "platform/foundation/Json.h"
 #include "platform/graphics/Picture.h"
 #include "tools/face_service/FaceAnalyser.h"
+#include "tools/stand_in_http/StandInHttpServer.h"
 
 using nlohmann::json;
 
 namespace {
 
-constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 // Form fields that are never kept in the request log.
 constexpr const char* kApiKeyField = "api_key";
@@ -171,8 +169,8 @@ public:
     int start(int port)
     {
         std::lock_guard lock(m_lifecycle);
-        if (m_server)
-            return m_port;
+        if (m_listener.isRunning())
+            return m_listener.port();
         if (m_configuration.mode == Mode::Analysing && !m_analyser) {
             FaceAnalyserOptions options;
             options.age = m_configuration.age;
@@ -186,22 +184,7 @@ public:
             }
         }
 
-        auto server = std::make_unique<httplib::Server>();
-        // Without it every loopback request waits for the delayed ACK.
-        server->set_tcp_nodelay(true);
-        // One request per connection: an idle kept-alive client would otherwise hold stop().
-        server->set_keep_alive_max_count(1);
-        // The library's default adds SO_REUSEPORT, which would let two servers share one port.
-        server->set_socket_options([](socket_t socket) {
-            int yes = 1;
-            setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        });
-        server->set_payload_max_length(m_configuration.maxUploadBytes);
-        // Never compress: on loopback that only costs time.
-        server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
-            const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
+        auto server = StandInHttpServer::make(m_configuration.maxUploadBytes);
         server->Post(".*", [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
             handle(request, response, reader);
         });
@@ -222,53 +205,31 @@ public:
                 answer(response, { response.status, kBadRequest.error, kBadRequest.code });
         });
 
-        int bound = -1;
-        if (port == 0)
-            bound = server->bind_to_any_port(kHost);
-        else if (server->bind_to_port(kHost, port))
-            bound = port;
-        if (bound <= 0) {
-            setError("cannot bind " + std::string(kHost) + ":" + std::to_string(port));
-            return -1;
-        }
-
         {
             std::lock_guard state(m_mutex);
             m_stopping = false;
         }
-        m_listenEnded = false;
-        httplib::Server* raw = server.get();
-        m_thread = std::thread([this, raw] {
-            raw->listen_after_bind();
-            m_listenEnded = true;
-        });
-        // stop() only takes effect once the accept loop runs, so wait for it before returning.
-        while (!raw->is_running() && !m_listenEnded)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        m_server = std::move(server);
-        m_port = bound;
+        const int bound = m_listener.start(std::move(server), port);
+        if (bound < 0)
+            setError(m_listener.error());
         return bound;
     }
 
     void stop()
     {
         std::lock_guard lock(m_lifecycle);
-        if (!m_server)
+        if (!m_listener.isRunning())
             return;
         {
             std::lock_guard state(m_mutex);
             m_stopping = true;
         }
         m_wake.notify_all();
-        m_server->stop();
-        if (m_thread.joinable())
-            m_thread.join();
-        m_server.reset();
-        m_port = -1;
+        m_listener.stop();
     }
 
-    int port() const { return m_port; }
-    std::string baseURL() const { return "http://" + std::string(kHost) + ":" + std::to_string(m_port.load()); }
+    int port() const { return m_listener.port(); }
+    std::string baseURL() const { return m_listener.baseURL(); }
 
     std::string error() const
     {
@@ -520,10 +481,7 @@ private:
     std::unique_ptr<FaceAnalyser> m_analyser;
 
     std::mutex m_lifecycle;
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
-    std::atomic<bool> m_listenEnded { false };
-    std::atomic<int> m_port { -1 };
+    StandInHttpServer m_listener;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
