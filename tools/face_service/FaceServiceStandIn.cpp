@@ -62,7 +62,7 @@ void answer(httplib::Response& response, const ServiceError& error)
 double rounded(double value) { return std::round(value * 1000) / 1000; }
 json point(const Point& p) { return json { { "x", rounded(p.x) }, { "y", rounded(p.y) } }; }
 
-// One request's form: multipart fields in the order sent, or url-encoded parameters.
+// One request's form: its multipart fields in the order sent.
 struct Form {
     std::vector<httplib::MultipartFormData> fields;
 
@@ -89,38 +89,23 @@ enum class FormFailure { TooLarge, Malformed };
 // a chunked body.
 std::variant<Form, FormFailure> readForm(const httplib::Request& request, const httplib::ContentReader& reader, std::size_t limit)
 {
+    // The service takes its arguments as a multipart form only.
+    if (!request.is_multipart_form_data())
+        return FormFailure::Malformed;
     Form form;
     std::size_t total = 0;
-    bool read = false;
-    const auto counted = [&](std::size_t length) {
-        total += length;
-        return total <= limit;
-    };
-    if (request.is_multipart_form_data()) {
-        read = reader(
-            [&](const httplib::MultipartFormData& header) {
-                form.fields.push_back(header);
-                return true;
-            },
-            [&](const char* data, std::size_t length) {
-                if (!counted(length) || form.fields.empty())
-                    return false;
-                form.fields.back().content.append(data, length);
-                return true;
-            });
-    } else {
-        std::string body;
-        read = reader([&](const char* data, std::size_t length) {
-            if (!counted(length))
+    const bool read = reader(
+        [&](const httplib::MultipartFormData& header) {
+            form.fields.push_back(header);
+            return true;
+        },
+        [&](const char* data, std::size_t length) {
+            total += length;
+            if (total > limit || form.fields.empty())
                 return false;
-            body.append(data, length);
+            form.fields.back().content.append(data, length);
             return true;
         });
-        httplib::Params params;
-        httplib::detail::parse_query_text(body, params);
-        for (auto& [name, value] : params)
-            form.fields.push_back({ name, value, {}, {} });
-    }
     if (read)
         return form;
     const bool declaredTooLarge = std::strtoull(request.get_header_value("Content-Length").c_str(), nullptr, 10) > limit;
