@@ -33,10 +33,63 @@ constexpr double kMostTilt = 0.35;
 // How much a pair's distance from the average eyes (in face widths) weighs against the cascades'
 // raw hits when choosing between pairs.
 constexpr double kMissWeight = 20;
+// Hits closer than this share of the face's width are one eye; an eye with fewer raw hits than
+// kWeakestEye is taken for a chance hit.
+constexpr double kSameEye = 0.10;
+constexpr int kWeakestEye = 4;
 
 double distance(Point a, Point b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+struct Candidate {
+    Point centre;
+    int strength = 0;
+};
+
+// Candidates closer than `radius` become one, at their centre weighted by strength, with the
+// strengths added.
+std::vector<Candidate> merged(std::vector<Candidate> candidates, double radius)
+{
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.strength > b.strength; });
+    std::vector<Candidate> groups;
+    for (const Candidate& candidate : candidates) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const Candidate& g) { return distance(g.centre, candidate.centre) < radius; });
+        if (group == groups.end()) {
+            groups.push_back(candidate);
+            continue;
+        }
+        const double total = group->strength + candidate.strength;
+        group->centre = {(group->centre.x * group->strength + candidate.centre.x * candidate.strength) / total,
+                         (group->centre.y * group->strength + candidate.centre.y * candidate.strength) / total};
+        group->strength += candidate.strength;
+    }
+    return groups;
+}
+
+// Of the plausible pairs, the one the cascades are surest of (the most raw hits in its two eyes),
+// less a penalty for lying away from where an average face has its eyes. All in scanned pixels.
+std::optional<FaceProportions::Eyes> bestPair(const std::vector<Candidate>& candidates, const FaceProportions::Eyes& expected)
+{
+    std::optional<FaceProportions::Eyes> best;
+    double bestScore = 0;
+    for (const Candidate& left : candidates) {
+        for (const Candidate& right : candidates) {
+            const double apart = right.centre.x - left.centre.x;
+            if (apart < kScannedFaceWidth * kNearestEyes || apart > kScannedFaceWidth * kFarthestEyes)
+                continue;
+            if (std::abs(right.centre.y - left.centre.y) > apart * kMostTilt)
+                continue;
+            const double miss = (distance(left.centre, expected.left) + distance(right.centre, expected.right)) / kScannedFaceWidth;
+            const double score = left.strength + right.strength - kMissWeight * miss;
+            if (!best || score > bestScore) {
+                best = FaceProportions::Eyes {left.centre, right.centre};
+                bestScore = score;
+            }
+        }
+    }
+    return best;
 }
 
 bool loadCascade(cv::CascadeClassifier& cascade, const std::filesystem::path& path)
@@ -111,35 +164,23 @@ std::optional<FaceProportions::Eyes> EyeFinder::find(const GrayPicture& picture,
         return std::nullopt;
     }
 
-    struct Candidate {
-        Point centre;
-        int strength = 0;
-    };
+    // Candidates in the scanned band's pixels; both cascades often answer to one eye.
     std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < found.size(); ++i) {
         const cv::Rect& eye = found[i];
-        candidates.push_back({{band.x + (eye.x + eye.width / 2.0) / magnification, band.y + (eye.y + eye.height / 2.0) / magnification}, strengths[i]});
+        candidates.push_back({{eye.x + eye.width / 2.0, eye.y + eye.height / 2.0}, strengths[i]});
     }
+    candidates = merged(std::move(candidates), kScannedFaceWidth * kSameEye);
+    std::erase_if(candidates, [](const Candidate& candidate) { return candidate.strength < kWeakestEye; });
 
-    // Of the plausible pairs, the one the cascades are surest of (the most raw hits merged into its
-    // two eyes), nearer to where an average face has its eyes on a tie.
+    auto toPicture = [&](Point scannedPoint) {
+        return Point {band.x + scannedPoint.x / magnification, band.y + scannedPoint.y / magnification};
+    };
     const FaceProportions::Eyes expected = FaceProportions::eyesIn(face);
-    std::optional<FaceProportions::Eyes> best;
-    double bestScore = 0;
-    for (const Candidate& left : candidates) {
-        for (const Candidate& right : candidates) {
-            const double apart = right.centre.x - left.centre.x;
-            if (apart < face.width() * kNearestEyes || apart > face.width() * kFarthestEyes)
-                continue;
-            if (std::abs(right.centre.y - left.centre.y) > apart * kMostTilt)
-                continue;
-            const double miss = (distance(left.centre, expected.left) + distance(right.centre, expected.right)) / face.width();
-            const double score = left.strength + right.strength - kMissWeight * miss;
-            if (!best || score > bestScore) {
-                best = FaceProportions::Eyes {left.centre, right.centre};
-                bestScore = score;
-            }
-        }
-    }
-    return best;
+    const FaceProportions::Eyes expectedScanned {
+        {(expected.left.x - band.x) * magnification, (expected.left.y - band.y) * magnification},
+        {(expected.right.x - band.x) * magnification, (expected.right.y - band.y) * magnification}};
+    if (auto pair = bestPair(candidates, expectedScanned))
+        return FaceProportions::Eyes {toPicture(pair->left), toPicture(pair->right)};
+    return std::nullopt;
 }
