@@ -9,6 +9,7 @@
 #include "platform/packages/GrayPicture.h"
 #include "tools/face_service/EyeFinder.h"
 #include "tools/face_service/FaceProportions.h"
+#include "tools/face_service/GlassCheck.h"
 
 namespace {
 
@@ -78,6 +79,9 @@ std::vector<FaceAnalysis> FaceAnalyser::analyse(const Picture& picture, const st
         answer.contourLeft1 = percentOf(features.contourLeft, width, height);
         answer.contourRight1 = percentOf(features.contourRight, width, height);
         answer.eyeSource = found ? EyeSource::Cascade : EyeSource::Proportions;
+        const GlassCheck::Verdict verdict = GlassCheck::judge(gray, eyes);
+        answer.glass = verdict.glass;
+        answer.glassConfidence = verdict.confidence;
         answer.age = m_options.age;
         answer.gender = m_options.gender;
         answers.push_back(std::move(answer));
