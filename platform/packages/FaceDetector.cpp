@@ -12,11 +12,18 @@
 
 namespace {
 
+// The detector scans the picture at twice its size: the cascade's window of 24 pixels then covers
+// faces from 12 pixels, below the smallest size asked for, and on the pictures it gets (a tenth of
+// the photo area, faces of 40 to 60 pixels) the doubled scan finds turned faces the plain one misses.
+constexpr double kScanMagnification = 2;
+
 struct ScanParameters {
     double scaleFactor = 1.1;
     int minNeighbours = 3;
 };
 
+// A smaller step between scales finds more faces, more slowly; more neighbours reject more chance
+// hits.
 ScanParameters scanParameters(FaceDetectionAccuracy accuracy)
 {
     switch (accuracy) {
@@ -25,9 +32,27 @@ ScanParameters scanParameters(FaceDetectionAccuracy accuracy)
     case FaceDetectionAccuracy::Normal:
         break;
     case FaceDetectionAccuracy::High:
-        return {1.05, 4};
+        return {1.05, 3};
     }
     return {1.1, 3};
+}
+
+// Two faces cannot share much of a picture: a detection lying largely inside a larger one is the
+// cascade answering to a part of that face (an eye and a cheek, a chin and a collar).
+constexpr double kMaxSharedShare = 0.3;
+
+std::vector<cv::Rect> withoutOverlaps(std::vector<cv::Rect> found)
+{
+    std::stable_sort(found.begin(), found.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
+    std::vector<cv::Rect> kept;
+    for (const cv::Rect& face : found) {
+        const bool overlaps = std::any_of(kept.begin(), kept.end(), [&](const cv::Rect& larger) {
+            return (face & larger).area() > kMaxSharedShare * face.area();
+        });
+        if (!overlaps)
+            kept.push_back(face);
+    }
+    return kept;
 }
 
 double overlapArea(const Rect& a, const Rect& b)
@@ -80,22 +105,25 @@ FaceDetectionResult FaceDetector::detect(const Picture& picture)
     const cv::Mat image(gray.height, gray.width, CV_8UC1, gray.luma.data());
     const ScanParameters scan = scanParameters(m_options.accuracy);
     const int minimumSize = std::max(1, m_options.minimumFaceSize);
+    const int scannedMinimum = static_cast<int>(minimumSize * kScanMagnification);
     std::vector<cv::Rect> found;
     try {
-        cv::Mat equalised;
-        cv::equalizeHist(image, equalised);
-        m_engine->frontalFace.detectMultiScale(equalised, found, scan.scaleFactor, scan.minNeighbours, 0,
-                                               cv::Size(minimumSize, minimumSize));
+        // No histogram equalisation: on these small pictures it loses turned faces.
+        cv::Mat magnified;
+        cv::resize(image, magnified, cv::Size(), kScanMagnification, kScanMagnification, cv::INTER_LINEAR);
+        m_engine->frontalFace.detectMultiScale(magnified, found, scan.scaleFactor, scan.minNeighbours, 0,
+                                               cv::Size(scannedMinimum, scannedMinimum));
     } catch (const cv::Exception& error) {
         Log::write(std::string("FaceDetector: detection failed: ") + error.what());
         found.clear();
     }
 
-    std::stable_sort(found.begin(), found.end(), [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
-    for (const cv::Rect& face : found) {
-        if (face.width < minimumSize || face.height < minimumSize)
+    for (const cv::Rect& face : withoutOverlaps(std::move(found))) {
+        const Rect bounds = Rect::make(face.x / kScanMagnification, face.y / kScanMagnification,
+                                       face.width / kScanMagnification, face.height / kScanMagnification);
+        if (bounds.width() < minimumSize || bounds.height() < minimumSize)
             continue;
-        result.faces.push_back({Rect::make(face.x, face.y, face.width, face.height), 0});
+        result.faces.push_back({bounds, 0});
     }
     assignTrackingIds(result.faces);
     return result;

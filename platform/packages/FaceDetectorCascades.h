@@ -8,7 +8,7 @@
 class FaceDetectorCascades {
 public:
     static constexpr std::string_view kDefaultFolder = "/usr/share/opencv4/haarcascades";
-    static constexpr std::string_view kFrontalFace = "haarcascade_frontalface_alt2.xml";
+    static constexpr std::string_view kFrontalFace = "haarcascade_frontalface_default.xml";
     static constexpr std::string_view kEye = "haarcascade_eye.xml";
     static constexpr std::string_view kEyeWithGlasses = "haarcascade_eye_tree_eyeglasses.xml";
 

@@ -2,9 +2,11 @@
 
 namespace {
 
-// Fractions of the frontal cascade's face square, measured on hand-marked faces.
-constexpr double kEyeInset = 0.30;
-constexpr double kEyeDepth = 0.40;
+// Fractions of the frontal cascade's face square, measured on hand-marked faces: the eyes' x from
+// the square's left edge, and their depth below its top.
+constexpr double kLeftEyeAcross = 0.30;
+constexpr double kRightEyeAcross = 0.67;
+constexpr double kEyeDepth = 0.375;
 // Multiples of the eye distance below the eye midpoint, and half the mouth's width.
 constexpr double kNoseDepth = 0.60;
 constexpr double kMouthDepth = 1.10;
@@ -29,7 +31,7 @@ double eyeLineY(const FaceProportions::Eyes& eyes, double x)
 FaceProportions::Eyes FaceProportions::eyesIn(const Rect& face)
 {
     const double y = face.minY() + face.height() * kEyeDepth;
-    return {{face.minX() + face.width() * kEyeInset, y}, {face.maxX() - face.width() * kEyeInset, y}};
+    return {{face.minX() + face.width() * kLeftEyeAcross, y}, {face.minX() + face.width() * kRightEyeAcross, y}};
 }
 
 FaceProportions::Features FaceProportions::featuresFrom(const Eyes& eyes, const Rect& face)

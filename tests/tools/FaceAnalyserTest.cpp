@@ -1,0 +1,192 @@
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/ImageContext.h"
+#include "platform/graphics/Picture.h"
+#include "tests/support/StderrCapture.h"
+#include "tests/support/TempDir.h"
+#include "tools/face_service/FaceAnalyser.h"
+
+namespace {
+
+const std::filesystem::path kFaces = "/usr/share/doc/libdlib19.1/examples/faces";
+
+struct MarkedFace {
+    // The frontal-face cascade's box for the face, in the photo's pixels.
+    Rect detected;
+    // Hand-marked eye centres (dlib's 68-point marks, means of each eye's six points).
+    Point eyeLeft;
+    Point eyeRight;
+};
+
+struct MarkedPhoto {
+    const char* file;
+    std::vector<MarkedFace> faces;
+};
+
+const MarkedPhoto kThreeFaces {"2008_001322.jpg",
+    {{Rect::make(97.5, 147.5, 91, 91), {127.0, 179.8}, {158.3, 183.3}},
+     {Rect::make(225, 205.5, 75, 75), {246.7, 232.8}, {274.0, 231.8}},
+     {Rect::make(344, 144, 107.5, 107.5), {375.2, 189.2}, {408.5, 182.3}}}};
+const MarkedPhoto kTwoFaces {"2008_001009.jpg",
+    {{Rect::make(141.5, 74, 82, 82), {166.5, 106.3}, {195.5, 101.2}},
+     {Rect::make(124, 206.5, 87.5, 87.5), {149.7, 240.5}, {184.2, 232.8}}}};
+
+// A position in percent of `picture` back in its pixels.
+Point inPixels(Point percent, const Picture& picture)
+{
+    return {percent.x * picture.pixelWidth() / 100, percent.y * picture.pixelHeight() / 100};
+}
+
+double distance(Point a, Point b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+Picture flatGrey(int width, int height)
+{
+    ImageContext context({static_cast<double>(width), static_cast<double>(height)}, true, 1);
+    context.canvas().fillRect(Rect::make(0, 0, width, height), Color::white(0.6));
+    return context.takePicture();
+}
+
+enum class Lenses { None, Rims, Dark };
+
+// `photo` with glasses drawn over `face`'s marked eyes: rims of a dark frame and its bridge, or dark
+// lenses in them.
+Picture withGlasses(const Picture& photo, const MarkedFace& face, Lenses lenses)
+{
+    ImageContext context({static_cast<double>(photo.pixelWidth()), static_cast<double>(photo.pixelHeight())}, true, 1);
+    context.canvas().drawPicture(photo, Rect::make(0, 0, photo.pixelWidth(), photo.pixelHeight()));
+    const double apart = distance(face.eyeLeft, face.eyeRight);
+    const Color frame = Color::rgb(0.08, 0.06, 0.05);
+    auto lensAround = [&](Point eye) { return Rect::make(eye.x - apart * 0.42, eye.y - apart * 0.28, apart * 0.84, apart * 0.6); };
+    for (const Point eye : {face.eyeLeft, face.eyeRight}) {
+        if (lenses == Lenses::Dark)
+            context.canvas().fillRoundedRect(lensAround(eye), apart * 0.15, Color::rgb(0.05, 0.05, 0.06));
+        if (lenses != Lenses::None)
+            context.canvas().strokeRoundedRect(lensAround(eye), apart * 0.15, apart * 0.08, frame);
+    }
+    if (lenses != Lenses::None) {
+        const Point inner {face.eyeLeft.x + apart * 0.42, (face.eyeLeft.y + face.eyeRight.y) / 2 - apart * 0.12};
+        context.canvas().strokeLine(inner, {face.eyeRight.x - apart * 0.42, inner.y}, apart * 0.08, frame);
+    }
+    return context.takePicture();
+}
+
+class FaceAnalyserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(kFaces / kThreeFaces.file) || !std::filesystem::exists(kFaces / kTwoFaces.file))
+            GTEST_SKIP() << "needs the example photographs of Debian's libdlib19.1";
+    }
+};
+
+TEST_F(FaceAnalyserTest, EyesLieWithinAQuarterOfTheEyeDistanceOfTheHandMarks)
+{
+    const FaceAnalyser analyser;
+    for (const MarkedPhoto& photo : {kThreeFaces, kTwoFaces}) {
+        SCOPED_TRACE(photo.file);
+        const auto picture = Picture::fromFile((kFaces / photo.file).string());
+        ASSERT_TRUE(picture);
+        std::vector<Rect> boxes;
+        for (const MarkedFace& face : photo.faces)
+            boxes.push_back(face.detected);
+        const std::vector<FaceAnalysis> answers = analyser.analyse(*picture, boxes);
+        ASSERT_EQ(answers.size(), photo.faces.size());
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            SCOPED_TRACE(i);
+            const MarkedFace& face = photo.faces[i];
+            const double apart = distance(face.eyeLeft, face.eyeRight);
+            EXPECT_LT(distance(inPixels(answers[i].eyeLeft, *picture), face.eyeLeft), apart * 0.25);
+            EXPECT_LT(distance(inPixels(answers[i].eyeRight, *picture), face.eyeRight), apart * 0.25);
+            // The other points follow the face: nose and mouth below the eyes, the contour points on
+            // the face's sides at eye height.
+            EXPECT_GT(answers[i].nose.y, answers[i].eyeLeft.y);
+            EXPECT_GT(answers[i].mouthLeft.y, answers[i].nose.y);
+            EXPECT_LT(answers[i].mouthLeft.x, answers[i].mouthRight.x);
+            EXPECT_NEAR(inPixels(answers[i].contourLeft1, *picture).x, face.detected.minX(), 0.5);
+            EXPECT_NEAR(inPixels(answers[i].contourRight1, *picture).x, face.detected.maxX(), 0.5);
+            EXPECT_NEAR(answers[i].contourLeft1.y, answers[i].eyeLeft.y, 2);
+            EXPECT_EQ(answers[i].glass, GlassKind::None);
+        }
+    }
+}
+
+TEST_F(FaceAnalyserTest, GlassesDrawnOnAFaceAreToldApartFromTheBareFace)
+{
+    const auto photo = Picture::fromFile((kFaces / kThreeFaces.file).string());
+    ASSERT_TRUE(photo);
+    const FaceAnalyser analyser;
+    struct Case {
+        Lenses lenses;
+        GlassKind expected;
+    };
+    for (const MarkedFace& face : kThreeFaces.faces) {
+        for (const Case& c : {Case {Lenses::None, GlassKind::None}, Case {Lenses::Rims, GlassKind::Normal}, Case {Lenses::Dark, GlassKind::Dark}}) {
+            SCOPED_TRACE(FaceAnalysis::glassText(c.expected));
+            const FaceAnalysis answer = analyser.analyse(withGlasses(*photo, face, c.lenses), {face.detected}).front();
+            EXPECT_EQ(FaceAnalysis::glassText(answer.glass), FaceAnalysis::glassText(c.expected));
+            EXPECT_GE(answer.glassConfidence, 50);
+            EXPECT_LE(answer.glassConfidence, 100);
+        }
+    }
+}
+
+TEST_F(FaceAnalyserTest, WithoutEyesTheFaceProportionsAnswerInPercentOfThePicture)
+{
+    FaceAnalyserOptions options;
+    options.age = 31;
+    options.gender = "Female";
+    const FaceAnalyser analyser(options);
+    // A featureless picture: the cascades find nothing, the rectangle's proportions answer.
+    const Picture grey = flatGrey(200, 100);
+    const FaceAnalysis answer = analyser.analyse(grey, {Rect::make(50, 20, 80, 80)}).front();
+    EXPECT_EQ(answer.eyeSource, EyeSource::Proportions);
+    EXPECT_DOUBLE_EQ(answer.centre.x, 45);
+    EXPECT_DOUBLE_EQ(answer.centre.y, 60);
+    EXPECT_DOUBLE_EQ(answer.width, 40);
+    EXPECT_DOUBLE_EQ(answer.height, 80);
+    EXPECT_NEAR(answer.eyeLeft.x, (50 + 80 * 0.30) / 2, 1e-9);
+    EXPECT_NEAR(answer.eyeRight.x, (50 + 80 * 0.67) / 2, 1e-9);
+    EXPECT_NEAR(answer.eyeLeft.y, 20 + 80 * 0.375, 1e-9);
+    EXPECT_DOUBLE_EQ(answer.contourLeft1.x, 25);
+    EXPECT_DOUBLE_EQ(answer.contourRight1.x, 65);
+    EXPECT_EQ(answer.glass, GlassKind::None);
+    EXPECT_EQ(answer.age, 31);
+    EXPECT_EQ(answer.gender, "Female");
+
+    // A rectangle reaching outside the picture, one wholly outside it and one of no size are
+    // answered from their proportions, one answer each, in order.
+    const std::vector<Rect> odd {Rect::make(-40, -30, 100, 100), Rect::make(500, 500, 40, 40), Rect::make(10, 10, 0, 0)};
+    const std::vector<FaceAnalysis> answers = analyser.analyse(grey, odd);
+    ASSERT_EQ(answers.size(), 3U);
+    EXPECT_DOUBLE_EQ(answers[1].centre.x, 260);
+    EXPECT_DOUBLE_EQ(answers[2].width, 0);
+    EXPECT_TRUE(analyser.analyse(grey, {}).empty());
+}
+
+TEST_F(FaceAnalyserTest, WithoutTheEyeCascadesEveryFaceTakesItsProportions)
+{
+    TempDir empty;
+    StderrCapture log;
+    FaceAnalyserOptions options;
+    options.cascadeFolder = empty.path();
+    const FaceAnalyser analyser(options);
+    EXPECT_TRUE(log.contains("cannot load the eye cascade"));
+    const auto photo = Picture::fromFile((kFaces / kThreeFaces.file).string());
+    ASSERT_TRUE(photo);
+    const MarkedFace& face = kThreeFaces.faces.front();
+    const FaceAnalysis answer = analyser.analyse(*photo, {face.detected}).front();
+    EXPECT_EQ(answer.eyeSource, EyeSource::Proportions);
+    // The proportions still put the eyes near the marks on a plain frontal face.
+    EXPECT_LT(distance(inPixels(answer.eyeLeft, *photo), face.eyeLeft), distance(face.eyeLeft, face.eyeRight) * 0.35);
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+#include "tools/face_service/EyeFinder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include "platform/foundation/Log.h"
+#include "platform/packages/FaceDetectorCascades.h"
+#include "platform/packages/GrayPicture.h"
+
+namespace {
+
+// The face is scaled to this width before the eye scan: an eye is then some 40 pixels wide, well
+// above the cascades' window of 20.
+constexpr double kScannedFaceWidth = 200;
+// The band of the face where eyes lie, in fractions of its height, and how far it reaches beyond the
+// face's sides, in fractions of its width: a turned face's far eye lies near the square's edge.
+constexpr double kBandTop = 0.15;
+constexpr double kBandBottom = 0.60;
+constexpr double kBandOverhang = 0.15;
+// An eye's size, in fractions of the face's width.
+constexpr double kSmallestEye = 0.10;
+constexpr double kLargestEye = 0.40;
+// A plausible pair: the eyes apart by this share of the face's width, and nearly level.
+constexpr double kNearestEyes = 0.22;
+constexpr double kFarthestEyes = 0.60;
+constexpr double kMostTilt = 0.35;
+// How much a pair's distance from the average eyes (in face widths) weighs against the cascades'
+// raw hits when choosing between pairs.
+constexpr double kMissWeight = 20;
+// Hits closer than this share of the face's width are one eye; an eye with fewer raw hits than
+// kWeakestEye is taken for a chance hit.
+constexpr double kSameEye = 0.10;
+constexpr int kWeakestEye = 4;
+
+double distance(Point a, Point b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+struct Candidate {
+    Point centre;
+    int strength = 0;
+};
+
+// Candidates closer than `radius` become one, at their centre weighted by strength, with the
+// strengths added.
+std::vector<Candidate> merged(std::vector<Candidate> candidates, double radius)
+{
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.strength > b.strength; });
+    std::vector<Candidate> groups;
+    for (const Candidate& candidate : candidates) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const Candidate& g) { return distance(g.centre, candidate.centre) < radius; });
+        if (group == groups.end()) {
+            groups.push_back(candidate);
+            continue;
+        }
+        const double total = group->strength + candidate.strength;
+        group->centre = {(group->centre.x * group->strength + candidate.centre.x * candidate.strength) / total,
+                         (group->centre.y * group->strength + candidate.centre.y * candidate.strength) / total};
+        group->strength += candidate.strength;
+    }
+    return groups;
+}
+
+// Of the plausible pairs, the one the cascades are surest of (the most raw hits in its two eyes),
+// less a penalty for lying away from where an average face has its eyes. All in scanned pixels.
+std::optional<FaceProportions::Eyes> bestPair(const std::vector<Candidate>& candidates, const FaceProportions::Eyes& expected)
+{
+    std::optional<FaceProportions::Eyes> best;
+    double bestScore = 0;
+    for (const Candidate& left : candidates) {
+        for (const Candidate& right : candidates) {
+            const double apart = right.centre.x - left.centre.x;
+            if (apart < kScannedFaceWidth * kNearestEyes || apart > kScannedFaceWidth * kFarthestEyes)
+                continue;
+            if (std::abs(right.centre.y - left.centre.y) > apart * kMostTilt)
+                continue;
+            const double miss = (distance(left.centre, expected.left) + distance(right.centre, expected.right)) / kScannedFaceWidth;
+            const double score = left.strength + right.strength - kMissWeight * miss;
+            if (!best || score > bestScore) {
+                best = FaceProportions::Eyes {left.centre, right.centre};
+                bestScore = score;
+            }
+        }
+    }
+    return best;
+}
+
+bool loadCascade(cv::CascadeClassifier& cascade, const std::filesystem::path& path)
+{
+    try {
+        return cascade.load(path.string()) && !cascade.empty();
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+struct EyeFinder::Cascades {
+    cv::CascadeClassifier eye;
+    cv::CascadeClassifier eyeWithGlasses;
+};
+
+std::unique_ptr<EyeFinder> EyeFinder::load(const std::filesystem::path& cascadeFolder)
+{
+    auto cascades = std::make_unique<Cascades>();
+    for (const auto& [cascade, name] : {std::pair {&cascades->eye, FaceDetectorCascades::kEye},
+                                        std::pair {&cascades->eyeWithGlasses, FaceDetectorCascades::kEyeWithGlasses}}) {
+        if (!loadCascade(*cascade, cascadeFolder / name)) {
+            Log::write("EyeFinder: cannot load the eye cascade " + (cascadeFolder / name).string());
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<EyeFinder>(new EyeFinder(std::move(cascades)));
+}
+
+EyeFinder::EyeFinder(std::unique_ptr<Cascades> cascades)
+    : m_cascades(std::move(cascades))
+{
+}
+
+EyeFinder::~EyeFinder() = default;
+
+std::optional<FaceProportions::Eyes> EyeFinder::find(const GrayPicture& picture, const Rect& face)
+{
+    if (picture.width <= 0 || picture.height <= 0 || face.width() < 1 || face.height() < 1)
+        return std::nullopt;
+    const cv::Rect whole(0, 0, picture.width, picture.height);
+    const cv::Rect band = cv::Rect(static_cast<int>(std::floor(face.minX() - face.width() * kBandOverhang)),
+                                   static_cast<int>(std::floor(face.minY() + face.height() * kBandTop)),
+                                   static_cast<int>(std::ceil(face.width() * (1 + 2 * kBandOverhang))),
+                                   static_cast<int>(std::ceil(face.height() * (kBandBottom - kBandTop))))
+        & whole;
+    if (band.width < 2 || band.height < 2)
+        return std::nullopt;
+
+    const double magnification = kScannedFaceWidth / face.width();
+    const cv::Mat image(picture.height, picture.width, CV_8UC1, const_cast<std::uint8_t*>(picture.luma.data()));
+    std::vector<cv::Rect> found;
+    std::vector<int> strengths;
+    try {
+        cv::Mat scanned;
+        cv::resize(image(band), scanned, cv::Size(), magnification, magnification, cv::INTER_CUBIC);
+        cv::equalizeHist(scanned, scanned);
+        const cv::Size smallest(static_cast<int>(kScannedFaceWidth * kSmallestEye), static_cast<int>(kScannedFaceWidth * kSmallestEye));
+        const cv::Size largest(static_cast<int>(kScannedFaceWidth * kLargestEye), static_cast<int>(kScannedFaceWidth * kLargestEye));
+        for (cv::CascadeClassifier* cascade : {&m_cascades->eye, &m_cascades->eyeWithGlasses}) {
+            std::vector<cv::Rect> eyes;
+            std::vector<int> hits;
+            cascade->detectMultiScale(scanned, eyes, hits, 1.05, 2, 0, smallest, largest);
+            found.insert(found.end(), eyes.begin(), eyes.end());
+            hits.resize(eyes.size(), 1);
+            strengths.insert(strengths.end(), hits.begin(), hits.end());
+        }
+    } catch (const cv::Exception& error) {
+        Log::write(std::string("EyeFinder: eye scan failed: ") + error.what());
+        return std::nullopt;
+    }
+
+    // Candidates in the scanned band's pixels; both cascades often answer to one eye.
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const cv::Rect& eye = found[i];
+        candidates.push_back({{eye.x + eye.width / 2.0, eye.y + eye.height / 2.0}, strengths[i]});
+    }
+    candidates = merged(std::move(candidates), kScannedFaceWidth * kSameEye);
+    std::erase_if(candidates, [](const Candidate& candidate) { return candidate.strength < kWeakestEye; });
+
+    auto toPicture = [&](Point scannedPoint) {
+        return Point {band.x + scannedPoint.x / magnification, band.y + scannedPoint.y / magnification};
+    };
+    const FaceProportions::Eyes expected = FaceProportions::eyesIn(face);
+    const FaceProportions::Eyes expectedScanned {
+        {(expected.left.x - band.x) * magnification, (expected.left.y - band.y) * magnification},
+        {(expected.right.x - band.x) * magnification, (expected.right.y - band.y) * magnification}};
+    if (auto pair = bestPair(candidates, expectedScanned))
+        return FaceProportions::Eyes {toPicture(pair->left), toPicture(pair->right)};
+    return std::nullopt;
+}
