@@ -12,16 +12,22 @@ namespace {
 
 constexpr std::size_t kTempleMarkOffset = 4;
 
-void logFailure(const std::string& what, const std::string& pictureName, const std::string& why)
+void logFailure(const std::string& what, const std::string& why)
 {
-    Log::write("FramePictureSource: " + what + " of \"" + pictureName + "\" failed: " + why);
+    Log::write("FramePictureSource: " + what + " failed: " + why);
+}
+
+std::string quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
 }
 
 } // namespace
 
-FramePictureSource::FramePictureSource(std::string shopRoot, UserDefaults& store)
+FramePictureSource::FramePictureSource(std::string shopRoot, UserDefaults& store, double lookupTimeoutSeconds)
     : m_shopRoot(std::move(shopRoot))
     , m_store(store)
+    , m_lookupTimeout(lookupTimeoutSeconds)
 {
 }
 
@@ -45,7 +51,7 @@ FramePictureSource::FramePicture FramePictureSource::framePicture(const std::str
     if (const auto path = framePath(*reply))
         result.picture = download(*path, pictureName);
     else
-        logFailure("lookup", pictureName, "the reply names no url_small_glass");
+        logFailure("the lookup of " + quoted(pictureName), "the reply names no url_small_glass");
     return result;
 }
 
@@ -59,12 +65,12 @@ std::optional<Picture> FramePictureSource::templePicture(const std::string& pict
         return std::nullopt;
     const auto path = framePath(*reply);
     if (!path) {
-        logFailure("temple lookup", pictureName, "the reply names no url_small_glass");
+        logFailure("the temple lookup of " + quoted(pictureName), "the reply names no url_small_glass");
         return std::nullopt;
     }
     const auto temple = templePath(*path);
     if (!temple) {
-        logFailure("temple lookup", pictureName, "the frame path is too short for a temple path");
+        logFailure("the temple lookup of " + quoted(pictureName), "the frame path is too short for a temple path");
         return std::nullopt;
     }
     return download(*temple, key);
@@ -86,15 +92,15 @@ std::string FramePictureSource::lookupURL(const std::string& pictureName) const
 
 std::optional<Json> FramePictureSource::lookUp(const std::string& pictureName) const
 {
-    URLRequest request(URL::fromString(lookupURL(pictureName)), kLookupTimeoutSeconds);
+    URLRequest request(URL::fromString(lookupURL(pictureName)), m_lookupTimeout);
     const URLResult result = URLSession::shared().sendSynchronous(request);
     if (result.error) {
-        logFailure("lookup", pictureName, result.error->description);
+        logFailure("the lookup of " + quoted(pictureName), result.error->description);
         return std::nullopt;
     }
     auto reply = JsonText::parse(result.body, JsonText::Fragments::Allowed);
     if (!reply || !reply->is_object()) {
-        logFailure("lookup", pictureName, "the reply is not a JSON object");
+        logFailure("the lookup of " + quoted(pictureName), "the reply is not a JSON object");
         return std::nullopt;
     }
     return reply;
@@ -114,12 +120,12 @@ std::optional<Picture> FramePictureSource::download(const std::string& path, con
     request.setMaximumBodySize(Settings::shared().maxPictureBytes());
     const URLResult result = URLSession::shared().sendSynchronous(request);
     if (result.error) {
-        logFailure("download of " + path, key, result.error->description);
+        logFailure("the download of " + quoted(path) + " for " + quoted(key), result.error->description);
         return std::nullopt;
     }
     auto picture = Picture::decode(result.body);
     if (!picture) {
-        logFailure("download of " + path, key, "the answer is no picture; nothing is kept");
+        logFailure("the download of " + quoted(path) + " for " + quoted(key), "the answer is no picture; nothing is kept");
         return std::nullopt;
     }
     m_store.setData(result.body, key);

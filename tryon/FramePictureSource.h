@@ -31,7 +31,7 @@ public:
     static constexpr const char* kTempleKeySuffix = "Tui";
 
     // `shopRoot` is the shop server's root with its trailing "/" ("http://www.shop.example/").
-    FramePictureSource(std::string shopRoot, UserDefaults& store);
+    FramePictureSource(std::string shopRoot, UserDefaults& store, double lookupTimeoutSeconds = kLookupTimeoutSeconds);
     // The shop of Settings and the standard store.
     static FramePictureSource standard();
 
@@ -58,4 +58,5 @@ private:
 
     std::string m_shopRoot;
     UserDefaults& m_store;
+    double m_lookupTimeout;
 };
