@@ -1,5 +1,7 @@
 #include "platform/packages/StoreProductViewController.h"
 
+#include <algorithm>
+
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -249,7 +251,12 @@ void StoreProductViewController::show(const Product& product)
     m_errorLabel->setHidden(true);
     m_nameLabel->setText(product.name);
     m_versionLabel->setText(product.version.empty() ? std::string() : "版本 " + product.version);
+    // The notes start under the icon rather than float in the middle of the free space.
     m_notesLabel->setText(product.releaseNotes);
+    Rect notes = m_notesLabel->frame();
+    notes.size.height = std::min(m_notesLabel->sizeThatFits({ notes.width(), kHeight - notes.minY() - kMargin }).height,
+        kHeight - notes.minY() - kMargin);
+    m_notesLabel->setFrame(notes);
     m_iconView->setPicture(product.icon);
     m_iconView->setHidden(false);
 }
