@@ -41,17 +41,19 @@ FramePictureSource::FramePicture FramePictureSource::framePicture(const std::str
     std::optional<Picture> stored = cached(pictureName);
     const std::optional<Json> reply = lookUp(pictureName);
     FramePicture result;
-    result.entity = reply ? SmallGlassEntity::create(*reply) : nullptr;
-    if (stored) {
-        result.picture = std::move(stored);
-        return result;
-    }
     if (!reply)
         return result;
-    if (const auto path = framePath(*reply))
-        result.picture = download(*path, pictureName);
-    else
+    result.entity = SmallGlassEntity::create(*reply);
+    // A lookup that names no picture has failed, and a failed lookup gives no picture, stored or not.
+    const auto path = framePath(*reply);
+    if (!path) {
         logFailure("the lookup of " + quoted(pictureName), "the reply names no url_small_glass");
+        return result;
+    }
+    if (stored)
+        result.picture = std::move(stored);
+    else
+        result.picture = download(*path, pictureName);
     return result;
 }
 

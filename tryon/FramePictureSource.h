@@ -36,9 +36,10 @@ public:
     static FramePictureSource standard();
 
     // Looks the name up on every call (its record is always fresh); downloads only when the store
-    // holds no frame picture under the name.
+    // holds no frame picture under the name. A failed lookup gives no picture, even a stored one.
     [[nodiscard]] FramePicture framePicture(const std::string& pictureName) const;
-    // Reads the store first and looks up and downloads only when it holds no temple picture.
+    // Reads the store first and looks up and downloads only when it holds no temple picture, so a
+    // stored temple picture needs no lookup at all.
     [[nodiscard]] std::optional<Picture> templePicture(const std::string& pictureName) const;
 
     // "a/b.png" gives "a/b+.png", "a/b.jpeg" gives "a/b.+jpeg"; a path under four bytes gives none.

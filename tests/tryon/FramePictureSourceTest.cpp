@@ -297,6 +297,23 @@ TEST_F(FramePictureSourceTest, AFailedLookupGivesNoPicture)
     }
 }
 
+// The frame's lookup runs on every fitting and decides it; the stored temple needs no lookup.
+TEST_F(FramePictureSourceTest, AFailedLookupHidesAStoredFrameButNotAStoredTemple)
+{
+    store.setData(framePictureBytes(), "stored");
+    store.setData(templePictureBytes(), "storedTui");
+    for (const char* reply : { kErrorPage, R"({"success": 1})" }) {
+        SCOPED_TRACE(reply);
+        shop.forget();
+        shop.answerLookups(reply);
+        EXPECT_FALSE(source().framePicture("stored").picture);
+        EXPECT_EQ(widthOf(source().templePicture("stored")), 30);
+        EXPECT_EQ(shop.lookups().size(), 1u);
+        EXPECT_TRUE(shop.downloads().empty());
+    }
+    EXPECT_EQ(store.dataForKey("stored"), framePictureBytes());
+}
+
 TEST_F(FramePictureSourceTest, ATemplePathUnderFourCharactersGivesNoTemple)
 {
     shop.answerLookupsWithPath("a.p");

@@ -1,23 +1,19 @@
 #include "tools/store_lookup/StoreLookupServer.h"
 
-#include <atomic>
-#include <chrono>
 #include <deque>
 #include <mutex>
-#include <optional>
-#include <thread>
 #include <utility>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/BoundedFileRead.h"
+#include "tools/stand_in/StandInHttpServer.h"
 
 using nlohmann::json;
 
 namespace {
 
-constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kJsonType = "text/javascript; charset=utf-8";
 constexpr std::uintmax_t kMaxDataFileBytes = 1 << 20;
 constexpr std::uintmax_t kMaxArtworkBytes = 4 << 20;
@@ -84,76 +80,35 @@ public:
     int start(int port)
     {
         std::lock_guard lock(m_lifecycle);
-        if (m_server)
-            return m_port;
-        if (!load())
-            return -1;
-
-        auto server = std::make_unique<httplib::Server>();
-        // Without it every loopback request waits for the delayed ACK.
-        server->set_tcp_nodelay(true);
-        // One request per connection, so an idle client never holds stop().
-        server->set_keep_alive_max_count(1);
-        // Without SO_REUSEPORT (the library's default): two servers must not share one port.
-        server->set_socket_options([](socket_t socket) {
-            int yes = 1;
-            setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        });
-        server->set_payload_max_length(64 << 10);
-        // No compression on loopback: without the client's offer nothing is packed.
-        server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
-            const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-        const auto lookup = [this](const httplib::Request& request, httplib::Response& response) { answerLookup(request, response); };
-        server->Get("/lookup", lookup);
-        server->Post("/lookup", lookup);
-        server->Get("/artwork/([^/]+)", [this](const httplib::Request& request, httplib::Response& response) {
-            record(request);
-            answerArtwork(request.matches[1], response);
-        });
-        server->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-            response.status = 500;
-            response.set_content(json { { "errorMessage", "internal error" } }.dump(), kJsonType);
-        });
-
-        int bound = -1;
-        if (port == 0)
-            bound = server->bind_to_any_port(kHost);
-        else if (server->bind_to_port(kHost, port))
-            bound = port;
-        if (bound <= 0) {
-            setError("cannot bind " + std::string(kHost) + ":" + std::to_string(port));
+        if (m_http.isRunning()) {
+            setError("already started");
             return -1;
         }
-        m_listenEnded = false;
-        httplib::Server* raw = server.get();
-        m_thread = std::thread([this, raw] {
-            raw->listen_after_bind();
-            m_listenEnded = true;
-        });
-        // stop() only takes effect once the accept loop runs.
-        while (!raw->is_running() && !m_listenEnded)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        m_server = std::move(server);
-        m_port = bound;
+        if (!load())
+            return -1;
+        std::string error;
+        const int bound = m_http.start(port, 64 << 10, [this](httplib::Server& server) {
+            const auto lookup = [this](const httplib::Request& request, httplib::Response& response) { answerLookup(request, response); };
+            server.Get("/lookup", lookup);
+            server.Post("/lookup", lookup);
+            server.Get("/artwork/([^/]+)", [this](const httplib::Request& request, httplib::Response& response) {
+                record(request);
+                answerArtwork(request.matches[1], response);
+            });
+            server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+                response.status = 500;
+                response.set_content(json { { "errorMessage", "internal error" } }.dump(), kJsonType);
+            });
+        }, error);
+        if (bound < 0)
+            setError(error);
         return bound;
     }
 
-    void stop()
-    {
-        std::lock_guard lock(m_lifecycle);
-        if (!m_server)
-            return;
-        m_server->stop();
-        if (m_thread.joinable())
-            m_thread.join();
-        m_server.reset();
-        m_port = -1;
-    }
+    void stop() { m_http.stop(); }
 
-    int port() const { return m_port; }
-    std::string baseURL() const { return "http://" + std::string(kHost) + ":" + std::to_string(m_port.load()); }
+    int port() const { return m_http.port(); }
+    std::string baseURL() const { return m_http.baseURL(); }
 
     std::string error() const
     {
@@ -273,11 +228,8 @@ private:
     const std::filesystem::path m_dataFile;
     std::vector<StoreProduct> m_products;
 
-    std::mutex m_lifecycle;
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
-    std::atomic<bool> m_listenEnded { false };
-    std::atomic<int> m_port { -1 };
+    std::mutex m_lifecycle; // one start at a time: it loads the data the routes read
+    StandInHttpServer m_http;
 
     mutable std::mutex m_mutex;
     std::string m_error;

@@ -1,10 +1,8 @@
-#include <csignal>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
-#include <pthread.h>
-
+#include "tools/stand_in/StandInHttpServer.h"
+#include "tools/stand_in/StopSignals.h"
 #include "tools/store_lookup/StoreLookupServer.h"
 
 // tingxi-store-lookup [--port P] [--data FILE] [--version V]: answers the store's lookup from the
@@ -18,13 +16,12 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--port" && i + 1 < argc) {
-            char* end = nullptr;
-            const long value = std::strtol(argv[++i], &end, 10);
-            if (*argv[i] == '\0' || *end != '\0' || value < 0 || value > 65535) {
+            const auto value = StandInHttpServer::parsePort(argv[++i]);
+            if (!value) {
                 std::cerr << "tingxi-store-lookup: bad port " << argv[i] << "\n";
                 return 2;
             }
-            port = static_cast<int>(value);
+            port = *value;
         } else if (argument == "--data" && i + 1 < argc) {
             data = argv[++i];
         } else if (argument == "--version" && i + 1 < argc) {
@@ -35,13 +32,8 @@ int main(int argc, char** argv)
         }
     }
 
-    // Block the stop signals before the server's threads exist so that only sigwait() sees them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
+    // Before the server's threads exist, so that only the wait below sees the signals.
+    StopSignals stopSignals;
     StoreLookupServer server(data);
     server.setVersion(version);
     const int bound = server.start(port);
@@ -49,10 +41,9 @@ int main(int argc, char** argv)
         std::cerr << "tingxi-store-lookup: " << server.error() << "\n";
         return 1;
     }
-    std::cout << "listening on 127.0.0.1:" << bound << std::endl;
+    std::cout << "listening on " << StandInHttpServer::kHost << ":" << bound << std::endl;
 
-    int received = 0;
-    sigwait(&signals, &received);
+    stopSignals.wait();
     server.stop();
     return 0;
 }
