@@ -18,7 +18,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/graphics/Picture.h"
 #include "tools/face_service/FaceAnalyser.h"
-#include "tools/stand_in_http/StandInHttpServer.h"
+#include "tools/stand_in/StandInHttpServer.h"
 
 using nlohmann::json;
 
@@ -169,34 +169,34 @@ public:
             }
         }
 
-        auto server = StandInHttpServer::make(m_configuration.maxUploadBytes);
-        server->Post(".*", [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
-            handle(request, response, reader);
-        });
-        server->Get(".*", [](const httplib::Request&, httplib::Response& response) { answer(response, kApiNotFound); });
-        server->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-            answer(response, kInternalError);
-        });
-        // Requests that reach no handler, or that the library refuses itself, still get the
-        // service's error JSON.
-        server->set_error_handler([](const httplib::Request&, httplib::Response& response) {
-            if (!response.body.empty())
-                return;
-            if (response.status == 413)
-                answer(response, kImageTooLarge);
-            else if (response.status == 404)
-                answer(response, kApiNotFound);
-            else
-                answer(response, { response.status, kBadRequest.error, kBadRequest.code });
-        });
-
         {
             std::lock_guard state(m_mutex);
             m_stopping = false;
         }
-        const int bound = m_listener.start(std::move(server), port);
+        std::string error;
+        const int bound = m_listener.start(port, m_configuration.maxUploadBytes, [this](httplib::Server& server) {
+            server.Post(".*", [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
+                handle(request, response, reader);
+            });
+            server.Get(".*", [](const httplib::Request&, httplib::Response& response) { answer(response, kApiNotFound); });
+            server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+                answer(response, kInternalError);
+            });
+            // Requests that reach no handler, or that the library refuses itself, still get the
+            // service's error JSON.
+            server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+                if (!response.body.empty())
+                    return;
+                if (response.status == 413)
+                    answer(response, kImageTooLarge);
+                else if (response.status == 404)
+                    answer(response, kApiNotFound);
+                else
+                    answer(response, { response.status, kBadRequest.error, kBadRequest.code });
+            });
+        }, error);
         if (bound < 0)
-            setError(m_listener.error());
+            setError(error);
         return bound;
     }
 

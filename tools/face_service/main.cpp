@@ -1,12 +1,11 @@
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 
-#include <pthread.h>
-
 #include "tools/face_service/FaceServiceStandIn.h"
+#include "tools/stand_in/StandInHttpServer.h"
+#include "tools/stand_in/StopSignals.h"
 
 namespace {
 
@@ -44,12 +43,12 @@ int main(int argc, char** argv)
         }
         ++i;
         if (argument == "--port") {
-            const auto number = wholeNumber(value, 0, 65535);
+            const auto number = StandInHttpServer::parsePort(value);
             if (!number) {
                 std::cerr << "tingxi-face-service: bad port " << value << "\n";
                 return 2;
             }
-            port = static_cast<int>(*number);
+            port = *number;
         } else if (argument == "--mode" && std::string(value) == "analysing") {
             // The only mode a separate process can use: scripted replies are set from inside a test.
         } else if (argument == "--api-key") {
@@ -71,12 +70,8 @@ int main(int argc, char** argv)
         }
     }
 
-    // Block the stop signals before the server's threads exist so that only sigwait() below sees them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // Before the server's threads exist, so that only the wait below sees the signals.
+    StopSignals stopSignals;
 
     FaceServiceStandIn service(std::move(configuration));
     const int bound = service.start(port);
@@ -86,8 +81,7 @@ int main(int argc, char** argv)
     }
     std::cout << "listening on 127.0.0.1:" << bound << std::endl;
 
-    int received = 0;
-    sigwait(&signals, &received);
+    stopSignals.wait();
     service.stop();
     return 0;
 }

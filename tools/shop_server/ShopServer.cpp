@@ -18,7 +18,7 @@
 
 #include "platform/foundation/HexDigit.h"
 #include "tools/shop_server/ShopData.h"
-#include "tools/stand_in_http/StandInHttpServer.h"
+#include "tools/stand_in/StandInHttpServer.h"
 
 using nlohmann::json;
 
@@ -211,7 +211,7 @@ public:
     int start(int port)
     {
         std::lock_guard lock(m_lifecycle);
-        if (m_listener.isRunning()) {
+        if (m_http.isRunning()) {
             setError("already started");
             return -1;
         }
@@ -234,32 +234,27 @@ public:
         }
         m_data = std::move(*data);
 
-        auto server = StandInHttpServer::make(1 << 20);
-        server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); });
-        server->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-            response.status = 500;
-            response.set_content(refusalBody("internal error"), kJsonType);
-        });
-        // Requests that reach no handler (other methods, unparsable targets) still get JSON.
-        server->set_error_handler([](const httplib::Request&, httplib::Response& response) {
-            if (response.body.empty())
-                response.set_content(refusalBody(response.status == 404 ? "not found" : "bad request"), kJsonType);
-        });
-
-        const int bound = m_listener.start(std::move(server), port);
+        const int bound = m_http.start(port, 1 << 20, [this](httplib::Server& server) {
+            server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); });
+            server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+                response.status = 500;
+                response.set_content(refusalBody("internal error"), kJsonType);
+            });
+            // Requests that reach no handler (other methods, unparsable targets) still get JSON.
+            server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+                if (response.body.empty())
+                    response.set_content(refusalBody(response.status == 404 ? "not found" : "bad request"), kJsonType);
+            });
+        }, error);
         if (bound < 0)
-            setError(m_listener.error());
+            setError(error);
         return bound;
     }
 
-    void stop()
-    {
-        std::lock_guard lock(m_lifecycle);
-        m_listener.stop();
-    }
+    void stop() { m_http.stop(); }
 
-    int port() const { return m_listener.port(); }
-    std::string baseURL() const { return m_listener.baseURL(); }
+    int port() const { return m_http.port(); }
+    std::string baseURL() const { return m_http.baseURL(); }
 
     std::string error() const
     {
@@ -548,8 +543,8 @@ private:
     std::filesystem::path m_publicRoot;
     std::optional<ShopData> m_data;
 
-    std::mutex m_lifecycle;
-    StandInHttpServer m_listener;
+    std::mutex m_lifecycle; // one start at a time: it loads the data the routes read
+    StandInHttpServer m_http;
 
     mutable std::mutex m_mutex;
     std::string m_error;

@@ -1,12 +1,9 @@
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
-#include <pthread.h>
-
 #include "tools/shop_server/ShopServer.h"
+#include "tools/stand_in/StandInHttpServer.h"
+#include "tools/stand_in/StopSignals.h"
 
 // tingxi-shop-server [--port N] [--data DIR]: serves the shop's data folder on 127.0.0.1 until
 // SIGINT or SIGTERM, and prints its base URL on standard output once it listens.
@@ -17,13 +14,12 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--port" && i + 1 < argc) {
-            char* end = nullptr;
-            const long value = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || value < 0 || value > 65535) {
+            const auto value = StandInHttpServer::parsePort(argv[++i]);
+            if (!value) {
                 std::cerr << "tingxi-shop-server: bad port " << argv[i] << "\n";
                 return 2;
             }
-            port = static_cast<int>(value);
+            port = *value;
         } else if (argument == "--data" && i + 1 < argc) {
             data = argv[++i];
         } else {
@@ -32,13 +28,8 @@ int main(int argc, char** argv)
         }
     }
 
-    // Block the stop signals before the server's threads exist so that only sigwait() below sees
-    // them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // Before the server's threads exist, so that only the wait below sees the signals.
+    StopSignals stopSignals;
 
     ShopServer server(data);
     if (server.start(port) < 0) {
@@ -48,8 +39,7 @@ int main(int argc, char** argv)
     std::cout << server.baseURL() << std::endl;
     std::cerr << "tingxi-shop-server: serving " << data << "\n";
 
-    int received = 0;
-    sigwait(&signals, &received);
+    stopSignals.wait();
     server.stop();
     return 0;
 }

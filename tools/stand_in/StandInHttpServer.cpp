@@ -1,5 +1,6 @@
-#include "tools/stand_in_http/StandInHttpServer.h"
+#include "tools/stand_in/StandInHttpServer.h"
 
+#include <charconv>
 #include <chrono>
 
 #include <httplib.h>
@@ -9,38 +10,41 @@ StandInHttpServer::~StandInHttpServer()
     stop();
 }
 
-std::unique_ptr<httplib::Server> StandInHttpServer::make(std::size_t payloadLimit)
+int StandInHttpServer::start(int port, std::size_t maxRequestBytes, const std::function<void(httplib::Server&)>& addRoutes, std::string& error)
 {
+    std::lock_guard lock(m_lifecycle);
+    if (m_server) {
+        error = "already started";
+        return -1;
+    }
     auto server = std::make_unique<httplib::Server>();
+    // Without it every loopback request waits for the delayed ACK.
     server->set_tcp_nodelay(true);
+    // One request per connection: an idle kept-alive client would otherwise hold stop() for the
+    // whole keep-alive time-out.
     server->set_keep_alive_max_count(1);
-    // The library's default adds SO_REUSEPORT, which would let two servers share one port and split
-    // its requests between them.
+    // The library's default adds SO_REUSEPORT, which would let two servers share one port and
+    // split its requests between them.
     server->set_socket_options([](socket_t socket) {
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
-    server->set_payload_max_length(payloadLimit);
-    // The library compresses a reply whenever the client accepts it (libcurl does, brotli first).
-    // Without the request's offer nothing is packed.
+    server->set_payload_max_length(maxRequestBytes);
+    // The library compresses a reply whenever the client accepts it (libcurl does, brotli first):
+    // on loopback that only costs time. Without the request's offer nothing is packed.
     server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
         const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    return server;
-}
+    addRoutes(*server);
 
-int StandInHttpServer::start(std::unique_ptr<httplib::Server> server, int port)
-{
-    if (m_server)
-        return m_port;
     int bound = -1;
     if (port == 0)
         bound = server->bind_to_any_port(kHost);
     else if (server->bind_to_port(kHost, port))
         bound = port;
     if (bound <= 0) {
-        m_error = "cannot bind " + std::string(kHost) + ":" + std::to_string(port);
+        error = "cannot bind " + std::string(kHost) + ":" + std::to_string(port);
         return -1;
     }
 
@@ -60,6 +64,7 @@ int StandInHttpServer::start(std::unique_ptr<httplib::Server> server, int port)
 
 void StandInHttpServer::stop()
 {
+    std::lock_guard lock(m_lifecycle);
     if (!m_server)
         return;
     m_server->stop();
@@ -72,4 +77,13 @@ void StandInHttpServer::stop()
 std::string StandInHttpServer::baseURL() const
 {
     return "http://" + std::string(kHost) + ":" + std::to_string(m_port.load());
+}
+
+std::optional<int> StandInHttpServer::parsePort(const std::string& text)
+{
+    int port = -1;
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (text.empty() || status != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535)
+        return std::nullopt;
+    return port;
 }
