@@ -189,4 +189,16 @@ TEST_F(FaceAnalyserTest, WithoutTheEyeCascadesEveryFaceTakesItsProportions)
     EXPECT_LT(distance(inPixels(answer.eyeLeft, *photo), face.eyeLeft), distance(face.eyeLeft, face.eyeRight) * 0.35);
 }
 
+TEST_F(FaceAnalyserTest, FacesPastTheScanLimitTakeTheirProportions)
+{
+    const auto photo = Picture::fromFile((kFaces / kThreeFaces.file).string());
+    ASSERT_TRUE(photo);
+    const FaceAnalyser analyser;
+    const std::vector<Rect> many(FaceAnalyser::kMaxScannedFaces + 1, kThreeFaces.faces.front().detected);
+    const std::vector<FaceAnalysis> answers = analyser.analyse(*photo, many);
+    ASSERT_EQ(answers.size(), many.size());
+    EXPECT_EQ(answers[FaceAnalyser::kMaxScannedFaces - 1].eyeSource, EyeSource::Cascade);
+    EXPECT_EQ(answers.back().eyeSource, EyeSource::Proportions);
+}
+
 } // namespace

@@ -63,7 +63,7 @@ std::vector<FaceAnalysis> FaceAnalyser::analyse(const Picture& picture, const st
         const Rect bounds = face.standardized();
         const Rect inside = bounds.intersection(whole);
         std::optional<FaceProportions::Eyes> found;
-        if (m_cascades->eyeFinder && !inside.isEmpty())
+        if (m_cascades->eyeFinder && !inside.isEmpty() && answers.size() < kMaxScannedFaces)
             found = m_cascades->eyeFinder->find(gray, inside);
         const FaceProportions::Eyes eyes = found.value_or(FaceProportions::eyesIn(bounds));
         const FaceProportions::Features features = FaceProportions::featuresFrom(eyes, bounds);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -62,6 +63,10 @@ public:
     FaceAnalyser& operator=(const FaceAnalyser&) = delete;
 
     [[nodiscard]] const FaceAnalyserOptions& options() const { return m_options; }
+
+    // Faces past this many are answered from their proportions alone, so that a request naming
+    // thousands of rectangles costs no more than one naming this many.
+    static constexpr std::size_t kMaxScannedFaces = 64;
 
     // One answer per rectangle, in order. `faces` are in pixels of `picture` as displayed; a
     // rectangle reaching outside the picture is clipped to it, and one with nothing inside is answered
