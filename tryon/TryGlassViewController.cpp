@@ -26,6 +26,7 @@
 #include "tryon/BannerTexts.h"
 #include "tryon/FaceRecognition.h"
 #include "tryon/FaceplateCrop.h"
+#include "tryon/FramePictureSource.h"
 #include "tryon/GlassesDrag.h"
 #include "tryon/GlassesRefit.h"
 #include "tryon/NewBackButton.h"
@@ -351,12 +352,14 @@ void TryGlassViewController::refitGlasses(const std::optional<Picture>& frame, c
 
 std::optional<Picture> TryGlassViewController::getImg()
 {
-    return std::nullopt;
+    FramePictureSource::FramePicture frame = FramePictureSource::standard().framePicture(m_imgName);
+    m_entity = std::move(frame.entity);
+    return std::move(frame.picture);
 }
 
 std::optional<Picture> TryGlassViewController::getGlassTui()
 {
-    return std::nullopt;
+    return FramePictureSource::standard().templePicture(m_imgName);
 }
 
 std::shared_ptr<View> TryGlassViewController::delegateView()
