@@ -162,7 +162,7 @@ std::string GlassesPlacement::guessMessage(const Json& face)
     return "我猜您是" + sex + "孩子\n我猜您的年龄是" + std::to_string(age) + "岁左右\n我猜的对不对呀？";
 }
 
-void GlassesPlacement::place(TryGlassViewController& screen, const Reply& reply, const std::optional<Picture>& frame,
+void GlassesPlacement::place(TryGlassViewController& screen, const FaceAnalysisReply& reply, const std::optional<Picture>& frame,
     const std::optional<Picture>& temple, const LandmarkQuery& landmarks)
 {
     const auto screenView = screen.view();

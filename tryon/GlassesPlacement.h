@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/graphics/Picture.h"
+#include "platform/packages/FaceAnalysisReply.h"
 
 class TryGlassViewController;
 
@@ -17,12 +18,6 @@ class GlassesPlacement {
 public:
     GlassesPlacement() = delete;
 
-    // The upload's answer: whether it succeeded, the service's JSON object, and the error's text.
-    struct Reply {
-        bool success = false;
-        Json content;
-        std::string errorMessage;
-    };
     // The landmark query for one face, synchronous: the service's JSON object, or none when the
     // query failed.
     using LandmarkQuery = std::function<std::optional<Json>(const std::string& faceId)>;
@@ -36,7 +31,7 @@ public:
     static constexpr const char* kGuessButton = "我知道啦!";
     static constexpr const char* kNoFaceToast = "识别失败了,请换张照片试试！";
 
-    static void place(TryGlassViewController& screen, const Reply& reply, const std::optional<Picture>& frame,
+    static void place(TryGlassViewController& screen, const FaceAnalysisReply& reply, const std::optional<Picture>& frame,
         const std::optional<Picture>& temple, const LandmarkQuery& landmarks);
 
     // "我猜您是<男|女>孩子\n我猜您的年龄是<age>岁左右\n我猜的对不对呀？" for one face of the reply.

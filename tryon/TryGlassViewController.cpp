@@ -339,7 +339,7 @@ void TryGlassViewController::startPeiDai(const Json& pictureName)
     FaceRecognition::start(self());
 }
 
-void TryGlassViewController::placeGlasses(const GlassesPlacement::Reply& reply, const std::optional<Picture>& frame,
+void TryGlassViewController::placeGlasses(const FaceAnalysisReply& reply, const std::optional<Picture>& frame,
     const std::optional<Picture>& temple, const GlassesPlacement::LandmarkQuery& landmarks)
 {
     GlassesPlacement::place(*this, reply, frame, temple, landmarks);

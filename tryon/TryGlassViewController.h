@@ -198,7 +198,7 @@ public:
     // and the placed frames re-fitted. The progress overlay covers the window meanwhile.
     void startPeiDai(const Json& pictureName) override;
     // The placement step with the upload's answer and the two pictures (main queue).
-    void placeGlasses(const GlassesPlacement::Reply& reply, const std::optional<Picture>& frame,
+    void placeGlasses(const FaceAnalysisReply& reply, const std::optional<Picture>& frame,
         const std::optional<Picture>& temple, const GlassesPlacement::LandmarkQuery& landmarks);
     // The re-fit with the two pictures (main queue).
     void refitGlasses(const std::optional<Picture>& frame, const std::optional<Picture>& temple);

@@ -63,12 +63,12 @@ protected:
             { "tag", "" } };
     }
 
-    static GlassesPlacement::Reply reply(const std::vector<Face>& faces)
+    static FaceAnalysisReply reply(const std::vector<Face>& faces)
     {
         Json list = Json::array();
         for (std::size_t i = 0; i < faces.size(); ++i)
             list.push_back(faceJson(faces[i], "face" + std::to_string(i)));
-        return { true, { { "face", list }, { "img_id", "ab12" }, { "img_width", 77 }, { "img_height", 67 } }, "" };
+        return { true, { { "face", list }, { "img_id", "ab12" }, { "img_width", 77 }, { "img_height", 67 } }, 0, "" };
     }
 
     // Answers every landmark query with these ear points, keyed by face identifier ("face<i>").
@@ -138,10 +138,16 @@ protected:
 
     [[nodiscard]] bool overlayUp() const { return !ProgressOverlay::allOverlays(*window).empty(); }
 
-    void place(const GlassesPlacement::Reply& answer, const std::vector<std::pair<Point, Point>>& earPoints,
+    void place(const FaceAnalysisReply& answer, const std::vector<std::pair<Point, Point>>& earPoints,
         std::optional<Picture> framePicture = frame(), std::optional<Picture> templePicture = temple())
     {
         screen->placeGlasses(answer, framePicture, templePicture, ears(earPoints));
+    }
+
+    static void expectNear(Point actual, Point expected, double tolerance = 1e-3)
+    {
+        EXPECT_NEAR(actual.x, expected.x, tolerance);
+        EXPECT_NEAR(actual.y, expected.y, tolerance);
     }
 
     static Point pointAt(const Json& list, std::size_t index)

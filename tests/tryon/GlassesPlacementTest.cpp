@@ -12,12 +12,6 @@ constexpr Point kRightEye { 400, 200 };
 constexpr Point kLeftEar { 200, 170 };
 constexpr Point kRightEar { 520, 170 };
 
-void expectNear(Point actual, Point expected, double tolerance = 1e-3)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
-
 TEST_F(FittingTest, LevelEyesGiveAFrameOf215By86CentredBetweenThemWithTemplesToTheEars)
 {
     place(reply({ { kLeftEye, kRightEye } }), { { kLeftEar, kRightEar } });
@@ -141,7 +135,7 @@ TEST_F(FittingTest, AFailedReplyAlertsItsMessageThenToastsAndLeavesTheListsAlone
     const Json centres = screen->firstCenterArr();
     screen->setHaShiBie(false);
 
-    screen->placeGlasses({ false, Json::object(), "INVALID_IMAGE" }, frame(), temple(), ears({}));
+    screen->placeGlasses({ false, Json::object(), 1202, "INVALID_IMAGE" }, frame(), temple(), ears({}));
     EXPECT_EQ(takeAlerts(), (std::vector<Alert> { { "识别失败: INVALID_IMAGE", "", "OK!" } }));
     EXPECT_EQ(toasts(), (std::vector<std::string> { "识别失败了,请换张照片试试！" }));
     EXPECT_FALSE(screen->haShiBie());
