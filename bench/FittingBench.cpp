@@ -90,11 +90,20 @@ struct Fitting {
     std::optional<Picture> temple = Picture::fromFile(kFrames / "quankuang_01+.png");
     std::size_t faces = 0;
 
-    [[nodiscard]] std::string missing() const
+    // Puts the enlarged face on the photo; false, with the reason, when a piece is missing.
+    bool ready(benchmark::State& state)
     {
-        if (!detector)
-            return "no face detector";
-        return frame && temple ? "" : "sample frame pictures missing";
+        const auto photo = customerCrop();
+        const char* missing = !photo ? "example photograph missing"
+            : !detector              ? "no face detector"
+            : !frame || !temple      ? "sample frame pictures missing"
+                                     : nullptr;
+        if (missing) {
+            state.SkipWithError(missing);
+            return false;
+        }
+        open.screen->tryImgView()->setPicture(*photo);
+        return true;
     }
 
     // A tap on a frame, from the screenshot to the frames placed.
@@ -115,12 +124,8 @@ struct Fitting {
 void tapToFramesPlaced(benchmark::State& state)
 {
     Fitting fitting;
-    const auto photo = customerCrop();
-    if (!photo || !fitting.missing().empty()) {
-        state.SkipWithError(photo ? fitting.missing().c_str() : "example photograph missing");
+    if (!fitting.ready(state))
         return;
-    }
-    fitting.open.screen->tryImgView()->setPicture(*photo);
     fitting.tap(); // fonts, pictures and the cascade warm up outside the timing
     timeBesideReference(state, [&] { fitting.tap(); }, [&] { renderWindowAtScaleTwo(*fitting.open.window); });
     state.counters["faces"] = static_cast<double>(fitting.faces);
@@ -133,13 +138,9 @@ BENCHMARK(tapToFramesPlaced)->UseManualTime()->Unit(benchmark::kMillisecond);
 void dragStep(benchmark::State& state)
 {
     Fitting fitting;
-    const auto photo = customerCrop();
-    if (!photo || !fitting.missing().empty()) {
-        state.SkipWithError(photo ? fitting.missing().c_str() : "example photograph missing");
+    if (!fitting.ready(state))
         return;
-    }
     TryGlassViewController& screen = *fitting.open.screen;
-    screen.tryImgView()->setPicture(*photo);
     fitting.tap();
     const auto glass = fitting.open.screen->glass();
     if (fitting.faces == 0 || !glass) {
@@ -171,12 +172,6 @@ BENCHMARK(dragStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("LANG", "C.UTF-8", 0);
-    RunLoop::main().adoptCurrentThread();
-    RunLoop::main().setClock(std::make_shared<ManualClock>());
-    // No shop: the grids' requests end at once on a closed loopback port.
-    Settings::shared().setOverride("shop_base_url", "http://127.0.0.1:9");
-    Settings::shared().setOverride("shop_domain", "127.0.0.1:9");
+    prepareScreenBenchmarks();
     return runBenchmarks(argc, argv);
 }

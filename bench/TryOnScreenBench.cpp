@@ -78,12 +78,6 @@ BENCHMARK(shareScreenshot)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("LANG", "C.UTF-8", 0);
-    RunLoop::main().adoptCurrentThread();
-    RunLoop::main().setClock(std::make_shared<ManualClock>());
-    // No shop: the grids' requests end at once on a closed loopback port.
-    Settings::shared().setOverride("shop_base_url", "http://127.0.0.1:9");
-    Settings::shared().setOverride("shop_domain", "127.0.0.1:9");
+    prepareScreenBenchmarks();
     return runBenchmarks(argc, argv);
 }
