@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,8 +88,9 @@ TEST_F(InformationPagesTest, EachTileOpensItsPageWithItsTitleFromTheShopsServer)
         ASSERT_TRUE(page->introWeb());
         EXPECT_TRUE(page->introWeb()->scalesPageToFit());
         ASSERT_TRUE(waitForLoad(*page));
-        ASSERT_FALSE(m_server.requests().empty());
-        EXPECT_EQ(m_server.requests().front(), c.path);
+        // The engine may still be asking for the previous page's icon: look for the page.
+        const auto requests = m_server.requests();
+        EXPECT_NE(std::find(requests.begin(), requests.end(), c.path), requests.end());
         ASSERT_TRUE(page->introWeb()->currentURL());
         EXPECT_EQ(page->introWeb()->currentURL()->absoluteString(), m_server.baseURL() + c.path);
         EXPECT_EQ(page->introWeb()->title(), std::string(c.title) + " - 汀溪眼镜");
@@ -144,7 +146,9 @@ TEST_F(InformationPagesTest, TheJoinUsPageIsPageZeroAndAPageOutsideTheTableAsksN
     EXPECT_FALSE(nowhere->introWeb()->isLoading());
     EXPECT_FALSE(nowhere->introWeb()->currentURL());
     EXPECT_TRUE(windowOverlays().empty());
-    EXPECT_TRUE(m_server.requests().empty());
+    // (The engine may still ask for the join-us page's icon, but for no page.)
+    for (const auto& request : m_server.requests())
+        EXPECT_EQ(request.find(".html"), std::string::npos) << request;
     EXPECT_TRUE(toastsIn(*nowhere->view()).empty());
 }
 
