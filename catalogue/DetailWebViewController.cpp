@@ -41,6 +41,9 @@ void DetailWebViewController::viewDidLoad()
 
     const Rect frame = view()->frame();
     m_detailWeb = WebView::create(Rect::make(0, 0, frame.width(), frame.height()));
+    // It follows the view, which a navigation controller before 7.0 shortens to the room under
+    // the bars once it is pushed.
+    m_detailWeb->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     m_detailWeb->setScalesPageToFit(true);
     // A text that is no address gives a request without one, which loads nothing and reports
     // nothing, so no overlay comes up for it.

@@ -100,6 +100,9 @@ void WaterFlowViewController::takeReply(const Json& reply)
     for (std::size_t i = 0; i < list.size(); ++i) {
         auto view = ImageView::create(Rect::make(0, 0, kPlaceholderSide, kPlaceholderSide));
         view->setPicture(placeholder);
+        // A row gives each photograph a size of its own choosing: the photograph keeps its
+        // proportions, filling its view and cut at the view's edges.
+        view->setContentMode(ContentMode::ScaleAspectFill);
         view->setClipsToBounds(true);
         items.push_back(std::move(view));
     }

@@ -230,8 +230,7 @@ bool WebView::ensureEngine()
     widget->setAttribute(Qt::WA_DontShowOnScreen);
     widget->page()->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     widget->page()->setBackgroundColor(Qt::white);
-    const Size size = bounds().size;
-    widget->resize(std::max(1, static_cast<int>(std::lround(size.width))), std::max(1, static_cast<int>(std::lround(size.height))));
+    sizeWidgetToPage();
     widget->show();
 
     impl.snapshotTimer.setInterval(kSnapshotMilliseconds);
@@ -442,7 +441,7 @@ void WebView::fitPageWidth()
         return;
     auto apply = [this] {
         Impl& impl = *m_impl;
-        const double viewWidth = bounds().size.width;
+        const double viewWidth = pageRect().width();
         double zoom = 1.0;
         if (impl.contentWidth > 0 && viewWidth > 0)
             zoom = std::clamp(viewWidth / impl.contentWidth, kMinimumZoom, kMaximumZoom);
@@ -532,19 +531,41 @@ void WebView::drawContent(Canvas& canvas)
 {
     if (!m_impl || !m_impl->snapshot)
         return;
-    canvas.drawPicture(*m_impl->snapshot, Rect { Point {}, bounds().size });
+    canvas.drawPicture(*m_impl->snapshot, pageRect());
+}
+
+Rect WebView::pageRect() const
+{
+    const Rect area = bounds();
+    const double width = std::max(0.0, area.width() - m_contentInset.left - m_contentInset.right);
+    const double height = std::max(0.0, area.height() - m_contentInset.top - m_contentInset.bottom);
+    return Rect::make(area.minX() + m_contentInset.left, area.minY() + m_contentInset.top, width, height);
+}
+
+void WebView::setContentInset(EdgeInsets inset)
+{
+    if (inset == m_contentInset)
+        return;
+    m_contentInset = inset;
+    setNeedsDisplay();
+    setNeedsLayout();
+}
+
+bool WebView::sizeWidgetToPage()
+{
+    const Size size = pageRect().size;
+    const QSize wanted(std::max(1, static_cast<int>(std::lround(size.width))), std::max(1, static_cast<int>(std::lround(size.height))));
+    if (m_impl->widget->size() == wanted)
+        return false;
+    m_impl->widget->resize(wanted);
+    return true;
 }
 
 void WebView::layoutSubviews()
 {
     View::layoutSubviews();
-    if (!m_impl || !m_impl->widget)
+    if (!m_impl || !m_impl->widget || !sizeWidgetToPage())
         return;
-    const Size size = bounds().size;
-    const QSize wanted(std::max(1, static_cast<int>(std::lround(size.width))), std::max(1, static_cast<int>(std::lround(size.height))));
-    if (m_impl->widget->size() == wanted)
-        return;
-    m_impl->widget->resize(wanted);
     if (!m_impl->loading)
         fitPageWidth();
     startSettling();

@@ -10,6 +10,7 @@
 #include "platform/foundation/URLRequest.h"
 #include "platform/packages/WebEngineErrors.h"
 #include "platform/packages/WebViewDelegate.h"
+#include "platform/ui/ContentInsetting.h"
 #include "platform/ui/View.h"
 
 class LayoutLoader;
@@ -23,10 +24,14 @@ class QWidget;
 // makeApplication() before anything else makes one, and keeps it while web views exist. Without
 // it, loads fail with WebEngineErrors::kEngineUnavailable and a logged reason instead of crashing.
 //
-// The page lives in an offscreen browser widget of the view's size: drawContent() draws its latest
-// picture, refreshed when a load finishes and now and then while loading. The desktop shell shows
-// the live widget instead, placed over the view (see WebViewHost).
-class WebView : public View {
+// The page lives in an offscreen browser widget of the page area's size: drawContent() draws its
+// latest picture, refreshed when a load finishes and now and then while loading. The desktop shell
+// shows the live widget instead, placed over the page area (see WebViewHost).
+//
+// The page area is the view's bounds inside the content inset: bars lying over the view's top
+// (a navigation controller sets the inset to their height) leave the start of the page, the
+// site's own header, in sight. Outside the page area the view shows its background colour.
+class WebView : public View, public ContentInsetting {
 public:
     explicit WebView(Rect frame = {});
     ~WebView() override;
@@ -61,6 +66,11 @@ public:
     void setScalesPageToFit(bool scales);
     // The zoom the page is shown at (1 unless scaled to fit).
     [[nodiscard]] double pageZoom() const;
+
+    [[nodiscard]] EdgeInsets contentInset() const override { return m_contentInset; }
+    void setContentInset(EdgeInsets inset) override;
+    // Where the page is shown, in the view's bounds coordinates: the bounds inside the inset.
+    [[nodiscard]] Rect pageRect() const;
 
     [[nodiscard]] std::weak_ptr<WebViewDelegate> delegate() const { return m_delegate; }
     void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -104,6 +114,8 @@ private:
     // Has WebEnginePump turn the engine's events for as long as anyEngineActive() holds.
     static void schedulePump();
     void fitPageWidth();
+    // Gives the engine's widget the page area's size; true when that changed it.
+    bool sizeWidgetToPage();
     // Reports to the delegate from the main run loop, unless the view is gone by then.
     void post(std::function<void(WebView&, WebViewDelegate&)> report);
     void reportStart();
@@ -113,4 +125,5 @@ private:
     std::unique_ptr<Impl> m_impl;
     std::weak_ptr<WebViewDelegate> m_delegate;
     bool m_scalesPageToFit = false;
+    EdgeInsets m_contentInset;
 };

@@ -100,7 +100,10 @@ void WebViewHost::place(QWidget* host, Window& window)
                 detach(widget);
             continue;
         }
-        const Rect frame = view->convertRectToView(view->presentationBounds(), nullptr);
+        // The page area of the view as it is drawn now (its bounds' origin may be moving).
+        const Rect shown = view->presentationBounds();
+        const Rect page = view->pageRect().offsetBy(shown.minX() - view->bounds().minX(), shown.minY() - view->bounds().minY());
+        const Rect frame = view->convertRectToView(page, nullptr);
         const QRect geometry(static_cast<int>(std::lround(frame.origin.x)), static_cast<int>(std::lround(frame.origin.y)),
             static_cast<int>(std::lround(frame.size.width)), static_cast<int>(std::lround(frame.size.height)));
         const QRegion uncovered = geometry.isEmpty() ? QRegion() : uncoveredRegion(*view, window, geometry);

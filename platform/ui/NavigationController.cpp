@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/ContentInsetting.h"
 #include "platform/ui/NavigationContainerView.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
@@ -76,6 +77,8 @@ void NavigationController::placeBar()
     if (!m_bar)
         return;
     m_placedStatusBarRoom = statusBarRoom();
+    // From 7.0 the bar's background runs up under the status bar, as one piece with the bar.
+    m_bar->setBackgroundExtension(Screen::mainScreen().isSevenOrLater() ? m_placedStatusBarRoom : 0);
     Rect frame = m_bar->frame();
     if (frame.origin.y != m_placedStatusBarRoom) {
         frame.origin.y = m_placedStatusBarRoom;
@@ -107,6 +110,7 @@ void NavigationController::loadView()
     m_bar->setAutoresizingMask(Autoresizing::FlexibleWidth);
     m_bar->setHidden(m_barHidden);
     container->addSubview(m_bar);
+    placeBar();
     setView(container);
     if (auto top = topViewController()) {
         auto topView = top->view();
@@ -120,28 +124,31 @@ void NavigationController::loadView()
 
 void NavigationController::adjustScrollViewInsets(ViewController& controller)
 {
+    // The screen's view itself, or else its first subview, when that view's content can be inset.
     auto root = controller.view();
-    auto scrollView = std::dynamic_pointer_cast<ScrollView>(root);
-    if (!scrollView && root && !root->subviews().empty())
-        scrollView = std::dynamic_pointer_cast<ScrollView>(root->subviews().front());
-    if (controller.m_adjustedScrollView.lock() != scrollView) {
-        // A new scroll view: nothing of its inset is ours yet.
-        controller.m_adjustedScrollView = scrollView;
+    std::shared_ptr<View> target = std::dynamic_pointer_cast<ContentInsetting>(root) ? root : nullptr;
+    if (!target && root && !root->subviews().empty() && std::dynamic_pointer_cast<ContentInsetting>(root->subviews().front()))
+        target = root->subviews().front();
+    if (controller.m_adjustedScrollView.lock() != target) {
+        // A new view: nothing of its inset is ours yet.
+        controller.m_adjustedScrollView = target;
         controller.m_adjustedTopInset = 0;
     }
-    if (!scrollView)
+    if (!target)
         return;
+    auto& insetting = dynamic_cast<ContentInsetting&>(*target);
     const bool underBars = Screen::mainScreen().isSevenOrLater() && !m_barHidden;
     const double wanted = controller.automaticallyAdjustsScrollViewInsets() && underBars ? topBarsHeight() : 0;
     if (wanted == controller.m_adjustedTopInset)
         return;
-    EdgeInsets inset = scrollView->contentInset();
-    const Point offset = scrollView->contentOffset();
+    EdgeInsets inset = insetting.contentInset();
+    auto scrollView = std::dynamic_pointer_cast<ScrollView>(target);
+    const Point offset = scrollView ? scrollView->contentOffset() : Point {};
     const bool atTop = offset.y <= -inset.top;
     inset.top += wanted - controller.m_adjustedTopInset;
     controller.m_adjustedTopInset = wanted;
-    scrollView->setContentInset(inset);
-    if (atTop)
+    insetting.setContentInset(inset);
+    if (scrollView && atTop)
         scrollView->setContentOffset({ offset.x, -inset.top }, false);
 }
 

@@ -5,21 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/ContentInsetting.h"
 #include "platform/ui/ScrollViewDelegate.h"
 #include "platform/ui/View.h"
 
 class Timer;
 class Touch;
-
-// Space added around the content (or, for a layout, around a section), in points.
-struct EdgeInsets {
-    double top = 0;
-    double left = 0;
-    double bottom = 0;
-    double right = 0;
-
-    bool operator==(const EdgeInsets&) const = default;
-};
 
 // A view whose content is larger than itself and moved by dragging. The content offset is the
 // bounds' origin, so subviews placed in content coordinates move with it.
@@ -31,7 +22,7 @@ struct EdgeInsets {
 // springs back inside the edges, or, with paging, snaps to a page. All motion is driven by run
 // loop timers, so a manual clock drives it in tests. While the content moves, thin indicators drawn
 // over it show where the visible part lies.
-class ScrollView : public View {
+class ScrollView : public View, public ContentInsetting {
 public:
     static constexpr double kDragSlop = 10;
     // Fraction of the speed kept after each millisecond of coasting.
@@ -49,8 +40,8 @@ public:
     [[nodiscard]] Point contentOffset() const { return bounds().origin; }
     // Moves the content at once (stopping any motion), or animated over kSnapDuration.
     void setContentOffset(Point offset, bool animated = false);
-    [[nodiscard]] EdgeInsets contentInset() const { return m_contentInset; }
-    void setContentInset(EdgeInsets inset);
+    [[nodiscard]] EdgeInsets contentInset() const override { return m_contentInset; }
+    void setContentInset(EdgeInsets inset) override;
     // Scrolls the least that shows `rect` (content coordinates), within the edges.
     void scrollRectToVisible(const Rect& rect, bool animated);
 

@@ -69,7 +69,8 @@ public:
     void setTitle(std::string title);
 
     // Whether a navigation controller may move the top of this controller's scroll view (its
-    // view, or else the view's first subview) below the status and navigation bars, which on
+    // view, or else the view's first subview, when it is a ContentInsetting view such as a scroll
+    // view or a web view) below the status and navigation bars, which on
     // system 7.0 and later lie over the view. On by default.
     [[nodiscard]] bool automaticallyAdjustsScrollViewInsets() const { return m_automaticallyAdjustsScrollViewInsets; }
     void setAutomaticallyAdjustsScrollViewInsets(bool adjusts) { m_automaticallyAdjustsScrollViewInsets = adjusts; }

@@ -229,6 +229,56 @@ TEST_F(PhotoWallTest, PhotosFadeInInTheOrderTheyArriveAndAFailedOneKeepsItsPlace
         EXPECT_TRUE(samePixels(items[static_cast<std::size_t>(arrived)]->picture(), photoPicture(arrived)));
 }
 
+TEST_F(PhotoWallTest, APhotoKeepsItsProportionsFillingItsViewAndCutAtItsEdges)
+{
+    // Red grows to the right and green downwards, so where a point of the photo lands shows
+    // how it was scaled.
+    constexpr int kWidth = 200;
+    constexpr int kHeight = 100;
+    PixelBuffer gradient(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            gradient.set(x, y, { static_cast<std::uint8_t>(255 * x / (kWidth - 1)),
+                static_cast<std::uint8_t>(255 * y / (kHeight - 1)), 90, 255 });
+    const Picture photo = Picture::fromPixels(gradient);
+
+    startShop(kStars);
+    m_photos = std::make_unique<PhotoServer>(std::map<int, Picture> { { 0, photo } });
+    answerPhotoList(Json::array({ m_photos->url(0) }));
+    auto wall = openWall("甲一");
+    ASSERT_EQ(wall->items().size(), 1u);
+    const auto item = wall->items()[0];
+    ASSERT_TRUE(waitFor([&] { return item->frame().size == photo.size(); }));
+    finishFades();
+    ASSERT_TRUE(samePixels(item->picture(), photo));
+    EXPECT_TRUE(item->clipsToBounds());
+
+    // Alone in its row, the view takes the row's whole width and its own height: another shape
+    // than the photo's, so a stretched photo would show.
+    window->layoutIfNeeded();
+    const Rect area = item->convertRectToView(item->bounds(), nullptr);
+    ASSERT_GT(std::fabs(area.width() / area.height() - 2.0), 0.5) << "the view has the photo's shape";
+
+    // Filled: one scale for both axes, the larger one, and the photo centred on the view.
+    constexpr double kScale = 2;
+    const double fill = std::max(area.width() / kWidth, area.height() / kHeight);
+    const PixelBuffer pixels = Renderer::renderWindow(*window, kScale).pixels();
+    for (const double fx : { 0.1, 0.5, 0.9 }) {
+        for (const double fy : { 0.15, 0.5, 0.85 }) {
+            SCOPED_TRACE(testing::Message() << fx << ", " << fy);
+            const Point onScreen { area.minX() + fx * area.width(), area.minY() + fy * area.height() };
+            const double photoX = kWidth / 2.0 + (onScreen.x - area.midX()) / fill;
+            const double photoY = kHeight / 2.0 + (onScreen.y - area.midY()) / fill;
+            const Rgba8 drawn = pixels.at(static_cast<int>(onScreen.x * kScale), static_cast<int>(onScreen.y * kScale));
+            EXPECT_NEAR(drawn.r, 255 * photoX / (kWidth - 1), 6);
+            EXPECT_NEAR(drawn.g, 255 * photoY / (kHeight - 1), 6);
+        }
+    }
+    // Cut at the view's edges: just below it, nothing of the photo.
+    const Rgba8 below = pixels.at(static_cast<int>(area.midX() * kScale), static_cast<int>((area.maxY() + 2) * kScale));
+    EXPECT_NE(below.b, 90);
+}
+
 TEST_F(PhotoWallTest, ATapHandsThePhotoToTheTryOnScreenAndPopsStraightBackWithoutAnimation)
 {
     startShop(kStars);

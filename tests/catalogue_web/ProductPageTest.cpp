@@ -165,6 +165,53 @@ TEST_F(ProductPageTest, EveryStartAddsAnOverlayAndTheFirstFinishOrFailureRemoves
     }
 }
 
+TEST_F(ProductPageTest, ThePageStartsBelowTheBarsWhichCoverTheStatusBarToo)
+{
+    startShop(kStars);
+    // A site with a red header on a green page.
+    writeFile(m_folder / ShopData::kPublicFolder / "bands.html",
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0;background:#00ff00\">"
+        "<div style=\"height:60px;background:#ff0000\"></div></body></html>");
+    const auto red = [](Rgba8 pixel) { return pixel.r > 215 && pixel.g < 40 && pixel.b < 40; };
+    const auto green = [](Rgba8 pixel) { return pixel.r < 40 && pixel.g > 215 && pixel.b < 40; };
+    struct Case {
+        const char* version;
+        double inset; // the web view's top inset
+        bool barOverStatusBar;
+    };
+    // From 7.0 the page's view runs under the bars and its web view's content is inset below
+    // them; before, the view itself starts below the bars.
+    for (const Case c : { Case { "7.0", 64, true }, Case { "6.1", 0, false } }) {
+        SCOPED_TRACE(c.version);
+        Screen::mainScreen().setSystemVersion(c.version);
+        auto page = openPage("G100", m_server.baseURL() + "/bands.html");
+        auto web = page->detailWeb();
+        window->layoutIfNeeded();
+        EXPECT_EQ(web->contentInset().top, c.inset);
+        EXPECT_EQ(web->convertRectToView(web->pageRect(), nullptr), Rect::make(0, 64, 768, 960));
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && windowOverlays().empty(); }, kLoadWait));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                web->refreshSnapshot();
+                return red(Renderer::render(*web, 1).pixels().at(700, static_cast<int>(web->pageRect().minY()) + 5));
+            },
+            kLoadWait));
+
+        // At the screen's scale: the bar from the top (on 7.0), the site's header right below
+        // it, then the page.
+        constexpr double kScale = 2;
+        const auto pixels = Renderer::renderWindow(*window, kScale).pixels();
+        auto at = [&](double x, double y) { return pixels.at(static_cast<int>(x * kScale), static_cast<int>(y * kScale)); };
+        EXPECT_GT(at(700, 30).r, 235);
+        EXPECT_EQ(at(700, 8) == at(700, 30), c.barOverStatusBar);
+        EXPECT_FALSE(green(at(700, 8)));
+        EXPECT_TRUE(red(at(700, 66)));
+        EXPECT_TRUE(red(at(700, 120)));
+        EXPECT_TRUE(green(at(700, 130)));
+        navigation->popViewController(false);
+    }
+}
+
 TEST_F(ProductPageTest, TitleAndBackButton)
 {
     startShop(kStars);
