@@ -9,8 +9,10 @@
 #include "services/KQUtil.h"
 #include "services/LogicManager.h"
 #include "services/StarsMabager.h"
+#include "screens/SetupViewController.h"
 #include "screens/StoreVersionCheck.h"
 #include "screens/TryOnScreenSlot.h"
+#include "screens/WebViewController.h"
 #include "tryon/TryGlassViewController.h"
 
 namespace {
@@ -112,12 +114,16 @@ void MainViewController::categoryArrived(const Json& reply)
 
 void MainViewController::goToUs()
 {
-    // TODO: the join-us page.
+    auto page = WebViewController::create();
+    page->setNum(kJoinUsPage);
+    if (auto navigation = navigationController())
+        navigation->pushViewController(page, true);
 }
 
 void MainViewController::aboutBtnDown()
 {
-    // TODO: the about panel.
+    if (auto navigation = navigationController())
+        navigation->pushViewController(SetupViewController::create(), true);
 }
 
 void MainViewController::versionCheck()

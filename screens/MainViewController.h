@@ -25,6 +25,8 @@ public:
     static constexpr const char* kCheckFailedText = "检测失败，请稍后再试";
     static constexpr const char* kConnectFailedText = "连网失败";
     static constexpr const char* kBadReplyKey = "webfail";
+    // The information page that goToUs opens.
+    static constexpr int kJoinUsPage = 0;
 
     MainViewController();
     static std::shared_ptr<MainViewController> create();
