@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Settings.h"
+#include "platform/packages/StoreProductViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -172,5 +173,15 @@ void MainViewController::clickedButtonAtIndex(AlertView& alertView, int buttonIn
 
 void MainViewController::openProductSheet()
 {
-    // TODO: the store's product sheet.
+    auto sheet = StoreProductViewController::create();
+    sheet->setDelegate(std::weak_ptr<StoreProductViewControllerDelegate>(sharedFromThis<MainViewController>()));
+    sheet->loadProductWithParameters(
+        Json { { StoreProductViewController::kParameterITunesItemIdentifier, Settings::shared().storeIdentifier() } });
+    // Shown at once; the sheet fills itself when the load ends.
+    presentViewController(sheet, true);
+}
+
+void MainViewController::productViewControllerDidFinish(StoreProductViewController&)
+{
+    dismissViewController(true);
 }

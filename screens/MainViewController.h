@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/packages/ProgressOverlay.h"
+#include "platform/packages/StoreProductViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ViewController.h"
 
@@ -14,7 +15,10 @@ struct StoreLookupReply;
 // The home screen, from the layout file "MainViewController": the try-on button (category fetch,
 // then the run's single try-on screen), the join-us page, the about panel and the store version
 // check with its two alerts and the store's product sheet.
-class MainViewController : public ViewController, public ProgressOverlayDelegate, public AlertViewDelegate {
+class MainViewController : public ViewController,
+                           public ProgressOverlayDelegate,
+                           public AlertViewDelegate,
+                           public StoreProductViewControllerDelegate {
 public:
     static constexpr int kUpdateAlertTag = 10000;
     static constexpr int kNewestAlertTag = 10001;
@@ -45,7 +49,10 @@ public:
     // Asks the store for the newest version off the main thread and answers with an alert or a toast.
     void versionCheck();
 
+    // "更新" on the update offer opens the store's product sheet.
     void clickedButtonAtIndex(AlertView& alertView, int buttonIndex) override;
+    // Dismisses the product sheet, animated.
+    void productViewControllerDidFinish(StoreProductViewController& controller) override;
 
     [[nodiscard]] std::shared_ptr<Button> aboutBtn() const { return m_aboutBtn; }
     [[nodiscard]] std::shared_ptr<Button> zhaomuBtn() const { return m_zhaomuBtn; }

@@ -20,8 +20,7 @@ public:
 
     StoreVersionCheck() = delete;
 
-    // The lookup address from the settings: "store_lookup_url" when set, else "/lookup" on the
-    // store lookup host.
+    // "/lookup" under the store lookup address of the settings.
     [[nodiscard]] static std::string lookupAddress();
     // POST to the lookup address with the one query key "id" (the store identifier), no body.
     [[nodiscard]] static URLRequest lookupRequest(const std::string& storeIdentifier);
