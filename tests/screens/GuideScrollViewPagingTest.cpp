@@ -60,6 +60,8 @@ struct OffsetCase {
     int page;
 };
 
+inline void PrintTo(const OffsetCase& value, std::ostream* out) { *out << "offset " << value.offset; }
+
 class PagingOffsetTest : public PagingViewTest, public testing::WithParamInterface<OffsetCase> { };
 
 // The page whose middle is nearest: floor((offset - W / 2) / W) + 1.

@@ -17,6 +17,8 @@ struct CategoryCase {
     bool opens;
 };
 
+inline void PrintTo(const CategoryCase& value, std::ostream* out) { *out << value.name; }
+
 } // namespace
 
 class HomeCategoryReplyTest : public HomeScreenTest, public testing::WithParamInterface<CategoryCase> { };
@@ -143,6 +145,8 @@ struct StylingCase {
     const char* version;
     bool smallButtonsStyled;
 };
+
+inline void PrintTo(const StylingCase& value, std::ostream* out) { *out << value.version; }
 
 class HomeStylingTest : public HomeScreenTest, public testing::WithParamInterface<StylingCase> {
 protected:

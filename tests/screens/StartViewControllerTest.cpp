@@ -48,6 +48,8 @@ struct DelayCase {
     double expected;
 };
 
+inline void PrintTo(const DelayCase& value, std::ostream* out) { *out << (value.delay ? std::to_string(*value.delay) + " s" : std::string("default delay")); }
+
 class SplashDelayTest : public SplashTest, public testing::WithParamInterface<DelayCase> { };
 
 TEST_P(SplashDelayTest, PresentsTheStackOnceWhenItsTimerFires)

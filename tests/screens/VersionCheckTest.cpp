@@ -113,6 +113,8 @@ struct FailureCase {
     bool connectionError; // the toast is the connection error's own description
 };
 
+inline void PrintTo(const FailureCase& value, std::ostream* out) { *out << value.name; }
+
 class VersionCheckFailureTest : public VersionCheckTest, public testing::WithParamInterface<FailureCase> { };
 
 TEST_P(VersionCheckFailureTest, ToastsAndShowsNoAlert)
@@ -153,6 +155,8 @@ struct VerdictCase {
     const char* results;
     StoreVersionCheck::Verdict verdict;
 };
+
+inline void PrintTo(const VerdictCase& value, std::ostream* out) { *out << value.name; }
 
 class StoreVerdictTest : public testing::TestWithParam<VerdictCase> { };
 

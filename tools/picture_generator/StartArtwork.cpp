@@ -367,19 +367,18 @@ QImage StartArtwork::tryOnButton(int scale, bool pressed)
     QImage image = canvas(440, 128, scale);
     QPainter painter(&image);
     prepare(painter, scale);
-    const QRectF body(6, 8, 428, 112);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 36));
-    painter.drawRoundedRect(body.translated(0, 4), 18, 18);
+    // Edge to edge, so that the home screen's grey border frames the button closely.
+    const QRectF body(0, 0, 440, 128);
     QLinearGradient fill(body.topLeft(), body.bottomLeft());
     fill.setColorAt(0, pressed ? QColor(14, 92, 196) : QColor(64, 152, 250));
     fill.setColorAt(1, pressed ? QColor(10, 70, 160) : QColor(17, 101, 220));
-    painter.setBrush(fill);
-    painter.drawRoundedRect(body, 18, 18);
+    painter.fillRect(body, fill);
+    // A soft sheen over the upper half.
+    painter.fillRect(QRectF(0, 0, 440, 56), QColor(255, 255, 255, pressed ? 10 : 24));
     drawGlasses(painter, QPointF(110, 64), 150, Qt::white, QColor(255, 255, 255, 50));
     painter.setPen(Qt::white);
     painter.setFont(font(40, true));
-    painter.drawText(QRectF(204, 8, 220, 112), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("开始试戴"));
+    painter.drawText(QRectF(204, 0, 220, 128), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("开始试戴"));
     painter.end();
     return image;
 }

@@ -15,6 +15,7 @@ public:
     static QImage finalButton(int scale);
     // The home screen's full-screen background, 768 x 1024 points.
     static QImage homeBackground(int scale);
-    // The home screen's try-on button, 440 x 128 points: glasses and "开始试戴"; `pressed` darker.
+    // The home screen's try-on button, 440 x 128 points edge to edge: glasses and "开始试戴";
+    // `pressed` darker.
     static QImage tryOnButton(int scale, bool pressed);
 };
