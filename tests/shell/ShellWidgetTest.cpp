@@ -276,8 +276,8 @@ TEST_F(DesktopEntryTest, TheWindowOpensOnTheTryOnScreenWithTheShopsCategories)
     ASSERT_TRUE(DesktopShell::writeScreenshot(path));
     const auto picture = Picture::fromFile(path);
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->pixelWidth(), 768);
-    EXPECT_EQ(picture->pixelHeight(), 1024);
+    EXPECT_EQ(picture->pixelWidth(), 1536);
+    EXPECT_EQ(picture->pixelHeight(), 2048);
 }
 
 TEST_F(DesktopEntryTest, AFailedCategoryFetchStaysOnTheEntryWithAToast)
@@ -297,6 +297,33 @@ TEST_F(DesktopEntryTest, AFailedCategoryFetchStaysOnTheEntryWithAToast)
     ASSERT_TRUE(RunLoop::main().runUntil(toastShown, 10));
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
     EXPECT_FALSE(entry->tryOnScreen());
+}
+
+// The screenshot waits for the start-up's timers, then draws at the screen's scale.
+TEST(DesktopShellTest, TheScreenshotShowsTheSettledWindowAtTheScreensScale)
+{
+    RunLoop::main().reset();
+    auto window = Window::create();
+    window->setBackgroundColor(Color::whiteColor());
+    window->makeKeyAndVisible();
+    // Like the splash: something that changes the window a moment after the launch.
+    auto late = Timer::scheduled(0.2, false, [window](Timer&) {
+        auto mark = View::create(Rect::make(100, 500, 50, 50));
+        mark->setBackgroundColor(Color::rgb(1, 0, 0));
+        window->addSubview(mark);
+    });
+
+    TempDir shots;
+    const std::string path = (shots / "shot.png").string();
+    ASSERT_TRUE(DesktopShell::writeScreenshot(path));
+    const auto picture = Picture::fromFile(path);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), 1536);
+    EXPECT_EQ(picture->pixelHeight(), 2048);
+    const PixelBuffer pixels = picture->pixels();
+    EXPECT_EQ(pixels.at(2 * 125, 2 * 525), (Rgba8 { 255, 0, 0, 255 }));
+    EXPECT_EQ(pixels.at(2 * 50, 2 * 525), (Rgba8 { 255, 255, 255, 255 }));
+    RunLoop::main().reset();
 }
 
 TEST(DesktopShellTest, ReadsTheScreenshotOption)
