@@ -8,6 +8,7 @@
 #include "tools/picture_generator/BundleArtwork.h"
 #include "tools/picture_generator/PictureFile.h"
 #include "tools/picture_generator/ShopPictures.h"
+#include "tools/picture_generator/StartArtwork.h"
 
 namespace {
 
@@ -44,6 +45,24 @@ void writeBundle(const std::filesystem::path& folder, Totals& totals)
         { "bt_share_up@2x.png", BundleArtwork::shareButton(2) },
         { "yuanCha.png", BundleArtwork::closeMark(1) },
         { "yuanCha@2x.png", BundleArtwork::closeMark(2) },
+        { "guide_01.png", StartArtwork::guidePage(1, 1) },
+        { "guide_01@2x.png", StartArtwork::guidePage(1, 2) },
+        { "guide_02.png", StartArtwork::guidePage(2, 1) },
+        { "guide_02@2x.png", StartArtwork::guidePage(2, 2) },
+        { "guide_03.png", StartArtwork::guidePage(3, 1) },
+        { "guide_03@2x.png", StartArtwork::guidePage(3, 2) },
+        { "guide_04.png", StartArtwork::guidePage(4, 1) },
+        { "guide_04@2x.png", StartArtwork::guidePage(4, 2) },
+        { "circle.png", StartArtwork::spinnerCircle(1) },
+        { "circle@2x.png", StartArtwork::spinnerCircle(2) },
+        { "btn_login.png", StartArtwork::finalButton(1) },
+        { "btn_login@2x.png", StartArtwork::finalButton(2) },
+        { "home_background.png", StartArtwork::homeBackground(1) },
+        { "home_background@2x.png", StartArtwork::homeBackground(2) },
+        { "home_tryon.png", StartArtwork::tryOnButton(1, false) },
+        { "home_tryon@2x.png", StartArtwork::tryOnButton(2, false) },
+        { "home_tryon_down.png", StartArtwork::tryOnButton(1, true) },
+        { "home_tryon_down@2x.png", StartArtwork::tryOnButton(2, true) },
     };
     for (const Item& item : items) {
         std::string error;
