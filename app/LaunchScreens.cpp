@@ -1,6 +1,5 @@
 #include "app/LaunchScreens.h"
 
-#if __has_include("screens/StartViewController.h")
 #include "screens/MainViewController.h"
 #include "screens/StartGuideViewController.h"
 #include "screens/StartViewController.h"
@@ -15,14 +14,3 @@ LaunchScreens LaunchScreens::standard()
         []() -> std::shared_ptr<ViewController> { return MainViewController::create(); },
     };
 }
-#else
-// Until the landing screens exist: the stack itself is the window's root, over empty screens.
-LaunchScreens LaunchScreens::standard()
-{
-    return LaunchScreens {
-        [](std::shared_ptr<ViewController> presented, ModalTransitionStyle) { return presented; },
-        [] { return ViewController::create(); },
-        [] { return ViewController::create(); },
-    };
-}
-#endif
