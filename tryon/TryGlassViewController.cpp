@@ -22,6 +22,7 @@
 #include "services/SmallGlassEntity.h"
 #include "tryon/BannerTexts.h"
 #include "tryon/FaceplateCrop.h"
+#include "tryon/FramePictureSource.h"
 #include "tryon/NewBackButton.h"
 #include "tryon/PhotoAreaSnapshot.h"
 #include "tryon/TopWarningView.h"
@@ -320,12 +321,14 @@ void TryGlassViewController::startPeiDai(const Json& pictureName)
 
 std::optional<Picture> TryGlassViewController::getImg()
 {
-    return std::nullopt;
+    FramePictureSource::FramePicture frame = FramePictureSource::standard().framePicture(m_imgName);
+    m_entity = std::move(frame.entity);
+    return std::move(frame.picture);
 }
 
 std::optional<Picture> TryGlassViewController::getGlassTui()
 {
-    return std::nullopt;
+    return FramePictureSource::standard().templePicture(m_imgName);
 }
 
 std::shared_ptr<View> TryGlassViewController::delegateView()

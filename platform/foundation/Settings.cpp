@@ -174,9 +174,9 @@ std::string Settings::storeIdentifier() const
     return value("store_identifier");
 }
 
-std::string Settings::storeLookupHost() const
+std::string Settings::storeLookupURL() const
 {
-    return withoutTrailingSlashes(value("store_lookup_host"));
+    return withoutTrailingSlashes(value("store_lookup_url"));
 }
 
 std::string Settings::photoLibrary() const

@@ -22,8 +22,9 @@
 //        TINGXI_FACE_SECRET        face_secret        its API secret
 //        TINGXI_FACE_REGION        face_region        0 the China endpoint, 1 the US endpoint
 //        TINGXI_STORE_IDENTIFIER   store_identifier   the application's store identifier
-//        TINGXI_STORE_LOOKUP_HOST  store_lookup_host  the store lookup service's base address, scheme
-//                                                     and host (and port), no trailing slash
+//        TINGXI_STORE_LOOKUP_URL   store_lookup_url   the store lookup service's base address, scheme
+//                                                     and host (and port), no trailing slash; its
+//                                                     lookup is the path "/lookup" under it
 //        TINGXI_PHOTO_LIBRARY      photo_library      the image picker's photo library: a folder of
 //                                                     JPEG and PNG pictures; empty: the sample library
 //                                                     under $XDG_DATA_HOME/tingxi/photo-library
@@ -57,7 +58,7 @@ public:
     [[nodiscard]] std::string faceApiSecret() const;
     [[nodiscard]] int faceApiRegion() const;
     [[nodiscard]] std::string storeIdentifier() const;
-    [[nodiscard]] std::string storeLookupHost() const;
+    [[nodiscard]] std::string storeLookupURL() const;
     // The photo library folder; empty when not set.
     [[nodiscard]] std::string photoLibrary() const;
     // Limits on an answer's body, in bytes after any content decoding.

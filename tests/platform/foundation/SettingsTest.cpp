@@ -11,7 +11,7 @@ namespace {
 
 const char* const kVariables[] = {
     "TINGXI_SETTINGS", "TINGXI_SHOP_BASE_URL", "TINGXI_SHOP_DOMAIN", "TINGXI_FACE_ENDPOINT", "TINGXI_FACE_KEY",
-    "TINGXI_FACE_SECRET", "TINGXI_FACE_REGION", "TINGXI_STORE_IDENTIFIER", "TINGXI_STORE_LOOKUP_HOST",
+    "TINGXI_FACE_SECRET", "TINGXI_FACE_REGION", "TINGXI_STORE_IDENTIFIER", "TINGXI_STORE_LOOKUP_URL",
     "TINGXI_SHARING_APP_KEY", "TINGXI_SHARING_WECHAT_APP_ID",
 };
 
@@ -37,7 +37,7 @@ TEST_F(SettingsTest, BundledPlaceholdersHaveTheirForms)
     EXPECT_EQ(settings.shopDomain(), "tingxi-glasses.example");
     EXPECT_EQ(settings.faceApiRegion(), 0);
     EXPECT_FALSE(settings.faceApiEndpoint().empty());
-    EXPECT_FALSE(settings.storeLookupHost().empty());
+    EXPECT_FALSE(settings.storeLookupURL().empty());
 
     struct Form {
         const char* key;
