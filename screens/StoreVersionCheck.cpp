@@ -10,7 +10,7 @@ std::string StoreVersionCheck::lookupAddress()
     const std::string configured = Settings::shared().value("store_lookup_url");
     if (!configured.empty())
         return configured;
-    return Settings::shared().storeLookupHost() + "/lookup";
+    return Settings::shared().storeLookupURL() + "/lookup";
 }
 
 URLRequest StoreVersionCheck::lookupRequest(const std::string& storeIdentifier)
