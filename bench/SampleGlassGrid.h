@@ -9,9 +9,8 @@
 #include "platform/graphics/Picture.h"
 #include "platform/packages/ImageCache.h"
 
-// The stand-in shop's sample pictures, found from this header's place in the tree.
-inline const std::filesystem::path kSampleShopFolder
-    = std::filesystem::path(__FILE__).parent_path().parent_path() / "tools" / "shop_server" / "sample" / "public";
+// The stand-in shop's sample pictures in the source tree.
+inline const std::filesystem::path kSampleShopFolder = TINGXI_SOURCE_DIR "/tools/shop_server/sample/public";
 
 // Fills a glasses grid's lists with `frames` frames drawn from the sample thumbnails in turn, and
 // puts each thumbnail into the memory cache under the address the grid asks for. Returns how many

@@ -135,13 +135,18 @@ bool showWorkspace(AppDelegate& delegate, const std::string& photoFile)
     auto tryOn = TryGlassViewController::create();
     tryOn->setHostArr(Json::array({ "全框", "半框", "无框", "太阳镜" }));
     delegate.nav()->pushViewController(tryOn, false);
-    delegate.window()->layoutIfNeeded();
+    // The first category's grid, as a tap on its tab shows it.
+    tryOn->hostController()->selectTabAtIndex(0, false);
     auto grid = std::dynamic_pointer_cast<GlassTableViewController>(tryOn->hostController()->contentViewControllerIfMade(0));
-    if (!grid || fillGridWithSampleFrames(*grid, kThumbnails) < kThumbnails)
+    if (!grid || fillGridWithSampleFrames(*grid, kThumbnails) < kThumbnails) {
+        std::fprintf(stderr, "StartupBench: no grid of %d sample thumbnails\n", kThumbnails);
         return false;
+    }
     const auto photo = Picture::fromFile(photoFile);
-    if (!photo || photo->pixelWidth() * photo->pixelHeight() < 12'000'000)
+    if (!photo || photo->pixelWidth() * photo->pixelHeight() < 12'000'000) {
+        std::fprintf(stderr, "StartupBench: no 12-megapixel photo in %s\n", photoFile.c_str());
         return false;
+    }
     tryOn->tryImgView()->setPicture(*photo);
     return true;
 }
