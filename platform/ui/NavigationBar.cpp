@@ -8,10 +8,27 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 
+namespace {
+
+const Color kLightBackground = Color::white(0.97, 0.98);
+const Color kHairlineColor = Color::white(0, 0.3);
+constexpr double kHairlineHeight = 0.5;
+
+} // namespace
+
 NavigationBar::NavigationBar(Rect frame)
     : View(frame)
+    , m_background(View::create())
+    , m_hairline(View::create())
     , m_titleLabel(Label::create())
 {
+    m_background->setUserInteractionEnabled(false);
+    m_hairline->setUserInteractionEnabled(false);
+    m_hairline->setBackgroundColor(kHairlineColor);
+    m_background->addSubview(m_hairline);
+    addSubview(m_background);
+    placeBackground();
+    colourBackground();
     m_titleLabel->setFont(Font::boldSystemFont(17));
     m_titleLabel->setTextAlignment(TextAlignment::Center);
 }
@@ -45,7 +62,29 @@ void NavigationBar::setTopItem(std::shared_ptr<NavigationItem> item)
 void NavigationBar::setTintColor(std::optional<Color> color)
 {
     m_tintColor = color;
-    setNeedsDisplay();
+    colourBackground();
+}
+
+void NavigationBar::setBackgroundExtension(double points)
+{
+    points = std::max(0.0, points);
+    if (points == m_backgroundExtension)
+        return;
+    m_backgroundExtension = points;
+    placeBackground();
+}
+
+void NavigationBar::placeBackground()
+{
+    const Rect area = bounds();
+    const double height = area.height() + m_backgroundExtension;
+    m_background->setFrame(Rect::make(area.minX(), area.minY() - m_backgroundExtension, area.width(), height));
+    m_hairline->setFrame(Rect::make(0, height - kHairlineHeight, area.width(), kHairlineHeight));
+}
+
+void NavigationBar::colourBackground()
+{
+    m_background->setBackgroundColor(m_tintColor.value_or(kLightBackground));
 }
 
 void NavigationBar::syncViews()
@@ -76,6 +115,7 @@ void NavigationBar::syncViews()
 
 void NavigationBar::layoutSubviews()
 {
+    placeBackground();
     syncViews();
     if (!m_item)
         return;
@@ -137,11 +177,4 @@ void NavigationBar::layoutSubviews()
     if (x + size.width > rightStart - kItemSpacing)
         x = std::max(leftEnd + kItemSpacing, rightStart - kItemSpacing - size.width);
     title->setFrame(Rect::make(x, centreY(size.height), size.width, size.height));
-}
-
-void NavigationBar::drawContent(Canvas& canvas)
-{
-    const Rect area = bounds();
-    canvas.fillRect(area, m_tintColor.value_or(Color::white(0.97, 0.98)));
-    canvas.fillRect(Rect::make(area.minX(), area.maxY() - 0.5, area.width(), 0.5), Color::white(0, 0.3));
 }

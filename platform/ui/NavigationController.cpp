@@ -76,6 +76,8 @@ void NavigationController::placeBar()
     if (!m_bar)
         return;
     m_placedStatusBarRoom = statusBarRoom();
+    // From 7.0 the bar's background runs up under the status bar, as one piece with the bar.
+    m_bar->setBackgroundExtension(Screen::mainScreen().isSevenOrLater() ? m_placedStatusBarRoom : 0);
     Rect frame = m_bar->frame();
     if (frame.origin.y != m_placedStatusBarRoom) {
         frame.origin.y = m_placedStatusBarRoom;
@@ -107,6 +109,7 @@ void NavigationController::loadView()
     m_bar->setAutoresizingMask(Autoresizing::FlexibleWidth);
     m_bar->setHidden(m_barHidden);
     container->addSubview(m_bar);
+    placeBar();
     setView(container);
     if (auto top = topViewController()) {
         auto topView = top->view();

@@ -14,7 +14,7 @@
 // screen (the window's root, a full-screen presentation; before the view reaches a window, the
 // top of the tree it is in, or no tree at all); in a popover or a form sheet the bar starts at
 // the box's top. The bar is (0, room,
-// width, 44). On system 7.0 and later the top controller's view fills the whole view and runs
+// width, 44); from 7.0 its background reaches up over the status bar's room too. On system 7.0 and later the top controller's view fills the whole view and runs
 // under the bars; while the bar shows, the top inset of the controller's scroll view grows by
 // topBarsHeight() so its content starts below them (see
 // ViewController::automaticallyAdjustsScrollViewInsets). Before 7.0 the view starts under the

@@ -7,6 +7,7 @@
 
 #include "tools/picture_generator/BundleArtwork.h"
 #include "tools/picture_generator/PictureFile.h"
+#include "tools/picture_generator/SetupArtwork.h"
 #include "tools/picture_generator/ShopPictures.h"
 #include "tools/picture_generator/StartArtwork.h"
 
@@ -35,6 +36,10 @@ void writeBundle(const std::filesystem::path& folder, Totals& totals)
         { "icon.png", BundleArtwork::icon(76) },
         { "icon@2x.png", BundleArtwork::icon(152) },
         { "icon~iphone.png", BundleArtwork::icon(120) },
+        { "about_story.png", SetupArtwork::storyBadge(1) }, { "about_story@2x.png", SetupArtwork::storyBadge(2) },
+        { "about_pursuit.png", SetupArtwork::pursuitBadge(1) }, { "about_pursuit@2x.png", SetupArtwork::pursuitBadge(2) },
+        { "about_quality.png", SetupArtwork::qualityBadge(1) }, { "about_quality@2x.png", SetupArtwork::qualityBadge(2) },
+        { "about_contact.png", SetupArtwork::contactBadge(1) }, { "about_contact@2x.png", SetupArtwork::contactBadge(2) },
         { "backbt.png", BundleArtwork::backButton(1, false) },
         { "backbt@2x.png", BundleArtwork::backButton(2, false) },
         { "backbt_down.png", BundleArtwork::backButton(1, true) },

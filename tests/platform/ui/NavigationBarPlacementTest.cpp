@@ -142,8 +142,11 @@ TEST_F(NavigationBarPlacementTest, TheStatusBarsRoomIsLeftOnlyAtTheTopOfTheWindo
         EXPECT_TRUE(isBarBlue(pixels.at(x, barTop + 42)));
         EXPECT_FALSE(isBarBlue(pixels.at(x, barTop + 46)));
         if (c.barY > 0) {
-            EXPECT_FALSE(isBarBlue(pixels.at(x, barTop - 1)));
-            EXPECT_FALSE(isBarBlue(pixels.at(x, static_cast<int>(area.minY()))));
+            // From 7.0 the bar's background covers the status bar's room as well; before, the
+            // room is left as it is.
+            const bool covered = Screen::mainScreen().isSevenOrLater();
+            EXPECT_EQ(isBarBlue(pixels.at(x, barTop - 1)), covered);
+            EXPECT_EQ(isBarBlue(pixels.at(x, static_cast<int>(area.minY()))), covered);
         }
         if (popover)
             popover->dismissPopoverAnimated(false);

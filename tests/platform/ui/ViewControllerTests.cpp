@@ -198,8 +198,10 @@ TEST_F(ControllerTest, TheBarDrawsItsTintAndHidesOverTheContent)
         Rgba8 underTheBar; // what shows at (100, 40)
         Rgba8 atTheTop;    // and at (100, 10), under the status bar
     };
+    // From 7.0 the bar's background covers the status bar's strip too; before, the strip is the
+    // window's own.
     const Case cases[] = {
-        {"7.0", false, red, green},
+        {"7.0", false, red, red},
         {"7.0", true, green, green},
         {"6.1", false, red, Rgba8 {255, 255, 255, 255}},
         {"6.1", true, green, Rgba8 {255, 255, 255, 255}},
