@@ -13,6 +13,7 @@ void OutsideClientConfiguration::configure()
     const std::string faceKey = settings.faceApiKey();
     const auto region = settings.faceApiRegion() == 1 ? FaceAnalysisClient::Region::UnitedStates : FaceAnalysisClient::Region::China;
     FaceAnalysisClient::shared().initialize(faceKey, settings.faceApiSecret(), region);
+    FaceAnalysisClient::shared().setEndpoint(settings.faceApiEndpoint());
     Util::getCurrentUserInfo()->setFaceAPIKey(faceKey);
 
     SharingClient& sharing = SharingClient::shared();

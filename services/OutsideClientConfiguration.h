@@ -1,8 +1,8 @@
 #pragma once
 
-// Start-up's one-time set-up of the outside clients: the face-analysis client (whose key also goes
-// into the current user record) and the sharing client with its 18 networks, in the share sheet's
-// order. Every key, secret and address comes from Settings; none is written to the log.
+// Start-up's one-time set-up of the outside clients: the face-analysis client with its endpoint
+// (whose key also goes into the current user record) and the sharing client with its 18 networks, in
+// the share sheet's order. Every key, secret and address comes from Settings; none is written to the log.
 class OutsideClientConfiguration {
 public:
     OutsideClientConfiguration() = delete;

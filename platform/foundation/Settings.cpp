@@ -184,6 +184,11 @@ std::string Settings::photoLibrary() const
     return value("photo_library");
 }
 
+std::string Settings::faceCascadeFolder() const
+{
+    return value("face_cascade_folder");
+}
+
 std::string Settings::sharingValue(std::string_view name) const
 {
     return value("sharing." + std::string(name));

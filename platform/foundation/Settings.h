@@ -28,6 +28,8 @@
 //        TINGXI_PHOTO_LIBRARY      photo_library      the image picker's photo library: a folder of
 //                                                     JPEG and PNG pictures; empty: the sample library
 //                                                     under $XDG_DATA_HOME/tingxi/photo-library
+//        TINGXI_FACE_CASCADE_FOLDER face_cascade_folder the folder of OpenCV's Haar cascade files;
+//                                                     empty: the one opencv-data installs
 //        TINGXI_SHARING_<NAME>     sharing.<name>     the sharing client's values, by name:
 //          app_key, wechat_app_id, qzone_app_key, qzone_app_secret, sina_weibo_app_key,
 //          sina_weibo_app_secret, tencent_weibo_app_key, tencent_weibo_app_secret, renren_app_id,
@@ -61,6 +63,8 @@ public:
     [[nodiscard]] std::string storeLookupURL() const;
     // The photo library folder; empty when not set.
     [[nodiscard]] std::string photoLibrary() const;
+    // The face cascades' folder; empty when not set.
+    [[nodiscard]] std::string faceCascadeFolder() const;
     // Limits on an answer's body, in bytes after any content decoding.
     static constexpr std::size_t kDefaultMaxReplyBytes = std::size_t { 8 } << 20;
     static constexpr std::size_t kDefaultMaxPictureBytes = std::size_t { 32 } << 20;

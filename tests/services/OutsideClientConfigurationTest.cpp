@@ -17,6 +17,7 @@ struct ConfigurationFixture : testing::Test {
         settings.setOverride("face_key", "0123456789abcdef0123456789abcdef");
         settings.setOverride("face_secret", "secret-value_0123456789abcdefABCD");
         settings.setOverride("face_region", "0");
+        settings.setOverride("face_endpoint", "http://127.0.0.1:9/v2");
         settings.setOverride("shop_base_url", "http://www.shop.example");
         settings.setOverride("sharing.qzone_app_key", "1234567890");
         settings.setOverride("sharing.wechat_app_id", "wx0123456789abcdef");
@@ -42,6 +43,7 @@ TEST_F(ConfigurationFixture, FaceClientAndCurrentUserGetTheSameKey)
     EXPECT_EQ(face.apiKey(), "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(face.apiSecret(), "secret-value_0123456789abcdefABCD");
     EXPECT_EQ(face.region(), FaceAnalysisClient::Region::China);
+    EXPECT_EQ(face.endpoint(), "http://127.0.0.1:9/v2");
     EXPECT_EQ(Util::getCurrentUserInfo()->faceAPIKey(), face.apiKey());
 }
 

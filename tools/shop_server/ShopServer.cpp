@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <atomic>
 #include <charconv>
-#include <chrono>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -13,7 +11,6 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include <httplib.h>
@@ -21,12 +18,12 @@
 
 #include "platform/foundation/HexDigit.h"
 #include "tools/shop_server/ShopData.h"
+#include "tools/stand_in_http/StandInHttpServer.h"
 
 using nlohmann::json;
 
 namespace {
 
-constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 constexpr const char* kHtmlType = "text/html; charset=utf-8";
 constexpr const char* kProductTemplate = "product_template.html";
@@ -214,7 +211,7 @@ public:
     int start(int port)
     {
         std::lock_guard lock(m_lifecycle);
-        if (m_server) {
+        if (m_listener.isRunning()) {
             setError("already started");
             return -1;
         }
@@ -237,25 +234,7 @@ public:
         }
         m_data = std::move(*data);
 
-        auto server = std::make_unique<httplib::Server>();
-        // Without it every loopback request waits for the delayed ACK.
-        server->set_tcp_nodelay(true);
-        // One request per connection: an idle kept-alive client would otherwise hold stop() for
-        // the whole keep-alive time-out.
-        server->set_keep_alive_max_count(1);
-        // The library's default adds SO_REUSEPORT, which would let two servers share one port and
-        // split its requests between them.
-        server->set_socket_options([](socket_t socket) {
-            int yes = 1;
-            setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        });
-        server->set_payload_max_length(1 << 20);
-        // The library compresses a reply whenever the client accepts it (libcurl does, brotli
-        // first): on loopback that only costs time. Without the request's offer nothing is packed.
-        server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
-            const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
+        auto server = StandInHttpServer::make(1 << 20);
         server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); });
         server->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
             response.status = 500;
@@ -267,44 +246,20 @@ public:
                 response.set_content(refusalBody(response.status == 404 ? "not found" : "bad request"), kJsonType);
         });
 
-        int bound = -1;
-        if (port == 0)
-            bound = server->bind_to_any_port(kHost);
-        else if (server->bind_to_port(kHost, port))
-            bound = port;
-        if (bound <= 0) {
-            setError("cannot bind " + std::string(kHost) + ":" + std::to_string(port));
-            return -1;
-        }
-
-        m_listenEnded = false;
-        httplib::Server* raw = server.get();
-        m_thread = std::thread([this, raw] {
-            raw->listen_after_bind();
-            m_listenEnded = true;
-        });
-        // stop() only takes effect once the accept loop runs, so wait for it before returning.
-        while (!raw->is_running() && !m_listenEnded)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        m_server = std::move(server);
-        m_port = bound;
+        const int bound = m_listener.start(std::move(server), port);
+        if (bound < 0)
+            setError(m_listener.error());
         return bound;
     }
 
     void stop()
     {
         std::lock_guard lock(m_lifecycle);
-        if (!m_server)
-            return;
-        m_server->stop();
-        if (m_thread.joinable())
-            m_thread.join();
-        m_server.reset();
-        m_port = -1;
+        m_listener.stop();
     }
 
-    int port() const { return m_port; }
-    std::string baseURL() const { return "http://" + std::string(kHost) + ":" + std::to_string(m_port.load()); }
+    int port() const { return m_listener.port(); }
+    std::string baseURL() const { return m_listener.baseURL(); }
 
     std::string error() const
     {
@@ -594,10 +549,7 @@ private:
     std::optional<ShopData> m_data;
 
     std::mutex m_lifecycle;
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
-    std::atomic<bool> m_listenEnded { false };
-    std::atomic<int> m_port { -1 };
+    StandInHttpServer m_listener;
 
     mutable std::mutex m_mutex;
     std::string m_error;

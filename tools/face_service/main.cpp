@@ -1,0 +1,93 @@
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include <pthread.h>
+
+#include "tools/face_service/FaceServiceStandIn.h"
+
+namespace {
+
+void usage()
+{
+    std::cerr << "usage: tingxi-face-service [--port P] [--mode analysing] [--api-key K] [--api-secret S]\n"
+                 "                           [--age N] [--gender Male|Female]\n";
+}
+
+std::optional<long> wholeNumber(const char* text, long lowest, long highest)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
+}
+
+// tingxi-face-service: the stand-in face-analysis service on 127.0.0.1 until SIGINT or SIGTERM. Once
+// it listens it prints "listening on 127.0.0.1:<port>" on standard output, so that a script that
+// asked for port 0 learns the port chosen.
+int main(int argc, char** argv)
+{
+    int port = 0;
+    FaceServiceStandIn::Configuration configuration;
+    configuration.mode = FaceServiceStandIn::Mode::Analysing;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!value) {
+            usage();
+            return 2;
+        }
+        ++i;
+        if (argument == "--port") {
+            const auto number = wholeNumber(value, 0, 65535);
+            if (!number) {
+                std::cerr << "tingxi-face-service: bad port " << value << "\n";
+                return 2;
+            }
+            port = static_cast<int>(*number);
+        } else if (argument == "--mode" && std::string(value) == "analysing") {
+            // The only mode a separate process can use: scripted replies are set from inside a test.
+        } else if (argument == "--api-key") {
+            configuration.apiKey = value;
+        } else if (argument == "--api-secret") {
+            configuration.apiSecret = value;
+        } else if (argument == "--age") {
+            const auto number = wholeNumber(value, 0, 150);
+            if (!number) {
+                std::cerr << "tingxi-face-service: bad age " << value << "\n";
+                return 2;
+            }
+            configuration.age = static_cast<int>(*number);
+        } else if (argument == "--gender" && (std::string(value) == "Male" || std::string(value) == "Female")) {
+            configuration.gender = value;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+
+    // Block the stop signals before the server's threads exist so that only sigwait() below sees them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    FaceServiceStandIn service(std::move(configuration));
+    const int bound = service.start(port);
+    if (bound < 0) {
+        std::cerr << "tingxi-face-service: " << service.error() << "\n";
+        return 1;
+    }
+    std::cout << "listening on 127.0.0.1:" << bound << std::endl;
+
+    int received = 0;
+    sigwait(&signals, &received);
+    service.stop();
+    return 0;
+}
