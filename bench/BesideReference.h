@@ -1,12 +1,16 @@
 #pragma once
 
-#include <chrono>
-
 #include <benchmark/benchmark.h>
 
-// Times `measured` as the benchmark's iteration (manual time) and `reference` right after it in the
-// same iteration, so the "ratio" counter compares like with like on whatever machine runs it; also
-// reports the reference's mean time as "reference_ms".
+#include <chrono>
+
+#include "platform/graphics/Picture.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Window.h"
+
+// Times `measured` as the benchmark's iteration and `reference` right after it in the same
+// iteration; reports the reference's time and the ratio of the two, so the figure compares like
+// with like on whatever machine runs it. The benchmark must use manual time.
 template <typename Measured, typename Reference>
 void timeBesideReference(benchmark::State& state, Measured measured, Reference reference)
 {
@@ -27,4 +31,11 @@ void timeBesideReference(benchmark::State& state, Measured measured, Reference r
     const double iterations = static_cast<double>(state.iterations());
     state.counters["reference_ms"] = 1000 * referenceTotal / iterations;
     state.counters["ratio"] = referenceTotal > 0 ? measuredTotal / referenceTotal : 0;
+}
+
+// A plain render of the whole window at scale 2: the usual reference.
+inline void renderWindowAtScaleTwo(Window& window)
+{
+    Picture plain = Renderer::renderWindow(window, 2);
+    benchmark::DoNotOptimize(plain);
 }

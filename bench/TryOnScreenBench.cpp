@@ -4,13 +4,13 @@
 //  - sharing: the screenshot of the screen's view, the photo-area cut and the PNG encoding.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "bench/BesideReference.h"
+#include "bench/OpenTryOnScreen.h"
 #include "bench/RunBenchmarks.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -28,34 +28,6 @@ namespace {
 
 const std::filesystem::path kPhoto = "/usr/share/doc/libdlib19.1/examples/faces/2008_001009.jpg";
 
-// A key window on a stack [home, try-on] with the try-on screen open.
-struct OpenScreen {
-    std::shared_ptr<Window> window;
-    std::shared_ptr<NavigationController> navigation;
-    std::shared_ptr<TryGlassViewController> screen;
-};
-
-OpenScreen openScreen()
-{
-    OpenScreen open;
-    open.window = Window::create();
-    open.window->setBackgroundColor(Color::whiteColor());
-    open.navigation = NavigationController::create(ViewController::create());
-    open.window->setRootViewController(open.navigation);
-    open.window->makeKeyAndVisible();
-    open.screen = TryGlassViewController::create();
-    open.screen->setHostArr(Json::array({ "全框", "半框", "无框", "太阳镜" }));
-    open.navigation->pushViewController(open.screen, false);
-    return open;
-}
-
-// A plain render of the whole window at scale 2, the reference of both.
-void renderWindow(Window& window)
-{
-    Picture plain = Renderer::renderWindow(window, 2);
-    benchmark::DoNotOptimize(plain);
-}
-
 void openTryOnScreen(benchmark::State& state)
 {
     openScreen(); // fonts, layout file and pictures warm up outside the timing
@@ -67,7 +39,7 @@ void openTryOnScreen(benchmark::State& state)
             Picture first = Renderer::renderWindow(*open.window, 2);
             benchmark::DoNotOptimize(first);
         },
-        [&] { renderWindow(*open.window); });
+        [&] { renderWindowAtScaleTwo(*open.window); });
     // The strips' page requests fail against the closed port; their answers are dropped here.
     RunLoop::main().reset();
 }
@@ -85,7 +57,7 @@ void shareScreenshot(benchmark::State& state)
     open.screen->tryImgView()->setPicture(*photo);
     open.screen->showDetail("198.00", "TX-QK-001", "1001", "a,b");
     RunLoop::main().advance(1);
-    renderWindow(*open.window);
+    renderWindowAtScaleTwo(*open.window);
     std::size_t bytes = 0;
     timeBesideReference(
         state,
@@ -95,7 +67,7 @@ void shareScreenshot(benchmark::State& state)
             benchmark::DoNotOptimize(png.data());
             bytes = png.size();
         },
-        [&] { renderWindow(*open.window); });
+        [&] { renderWindowAtScaleTwo(*open.window); });
     state.counters["png_kb"] = static_cast<double>(bytes) / 1024;
     RunLoop::main().reset();
 }

@@ -4,6 +4,7 @@
 #include "catalogue/MyHostViewController.h"
 #include "catalogue/StarsTableViewController.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/packages/CustomAlertView.h"
@@ -17,12 +18,17 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
+#include "services/KQUtil.h"
 #include "services/LogicManager.h"
 #include "services/SmallGlassEntity.h"
 #include "tryon/BannerTexts.h"
+#include "tryon/FaceRecognition.h"
 #include "tryon/FaceplateCrop.h"
 #include "tryon/FramePictureSource.h"
+#include "tryon/GlassesDrag.h"
+#include "tryon/GlassesRefit.h"
 #include "tryon/NewBackButton.h"
 #include "tryon/PhotoAreaSnapshot.h"
 #include "tryon/TopWarningView.h"
@@ -317,6 +323,31 @@ void TryGlassViewController::showDetail(const Json& price, const Json& xing, con
 void TryGlassViewController::startPeiDai(const Json& pictureName)
 {
     m_imgName = JsonText::describe(pictureName);
+    if (m_haShiBie) {
+        KQUtil::addProgressHUBInView(view(), std::nullopt, self());
+        // The screen lives for the whole run; holding it keeps the fetch's caller alive regardless.
+        Dispatch::toGlobal([screen = self()] {
+            auto frame = screen->getImg();
+            auto temple = screen->getGlassTui();
+            Dispatch::toMain([screen, frame = std::move(frame), temple = std::move(temple)] {
+                screen->refitGlasses(frame, temple);
+            });
+        });
+        return;
+    }
+    KQUtil::addProgressHUBInView(view(), std::string(kRecognisingText), self());
+    FaceRecognition::start(self());
+}
+
+void TryGlassViewController::placeGlasses(const FaceAnalysisReply& reply, const std::optional<Picture>& frame,
+    const std::optional<Picture>& temple, const GlassesPlacement::LandmarkQuery& landmarks)
+{
+    GlassesPlacement::place(*this, reply, frame, temple, landmarks);
+}
+
+void TryGlassViewController::refitGlasses(const std::optional<Picture>& frame, const std::optional<Picture>& temple)
+{
+    GlassesRefit::refit(*this, frame, temple);
 }
 
 std::optional<Picture> TryGlassViewController::getImg()
@@ -334,6 +365,30 @@ std::optional<Picture> TryGlassViewController::getGlassTui()
 std::shared_ptr<View> TryGlassViewController::delegateView()
 {
     return view();
+}
+
+Point TryGlassViewController::locationInPhoto(const TouchSet& touches) const
+{
+    const auto photo = tryImgView();
+    if (touches.empty() || !touches.front() || !photo)
+        return {};
+    return touches.front()->locationInView(photo);
+}
+
+void TryGlassViewController::touchesBegan(const TouchSet& touches)
+{
+    GlassesDrag::touchesBegan(*this, locationInPhoto(touches));
+}
+
+void TryGlassViewController::touchesMoved(const TouchSet& touches)
+{
+    GlassesDrag::touchesMoved(*this, locationInPhoto(touches));
+}
+
+std::shared_ptr<View> TryGlassViewController::imagesViewContainsPoint(Point point) const
+{
+    const auto photo = tryImgView();
+    return photo ? GlassesDrag::imagesViewContainsPoint(*photo, point) : nullptr;
 }
 
 void TryGlassViewController::showTopMessage(const std::string& message, const std::string& priceTitle)

@@ -18,6 +18,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/ViewController.h"
+#include "tryon/GlassesPlacement.h"
 
 class BarButtonItem;
 class Button;
@@ -65,6 +66,7 @@ public:
     static constexpr const char* kPhotoAlbumKey = "Photo Album";
     static constexpr const char* kCameraKey = "Camera";
     static constexpr const char* kCancelKey = "Cancel";
+    static constexpr const char* kRecognisingText = "人脸识别中";
     static constexpr double kPhotoAreaTop = 64;
     static constexpr double kPhotoAreaHeight = 672;
 
@@ -190,13 +192,29 @@ public:
     // A tapped frame: the banner with the shortened price and the model number; the goods
     // identifier and the link pair are kept for the product page.
     void showDetail(const Json& price, const Json& xing, const Json& goodId, const std::string& url) override;
-    // Records the frame's picture name; the fitting starts from it.
+    // Fits the frame of this picture name onto the photo: on a photo whose faces are not yet
+    // recognised, a screenshot of the photo area goes to the detection and the face-analysis
+    // service and the placement follows; on a recognised photo only the new pictures are fetched
+    // and the placed frames re-fitted. The progress overlay covers the window meanwhile.
     void startPeiDai(const Json& pictureName) override;
+    // The placement step with the upload's answer and the two pictures (main queue).
+    void placeGlasses(const FaceAnalysisReply& reply, const std::optional<Picture>& frame,
+        const std::optional<Picture>& temple, const GlassesPlacement::LandmarkQuery& landmarks);
+    // The re-fit with the two pictures (main queue).
+    void refitGlasses(const std::optional<Picture>& frame, const std::optional<Picture>& temple);
     // The frame picture and the temple picture of imgName, or none. Both wait on the network, so
     // they run on background queues only.
     [[nodiscard]] std::optional<Picture> getImg();
     [[nodiscard]] std::optional<Picture> getGlassTui();
     std::shared_ptr<View> delegateView() override;
+
+    // The drag of a placed frame: a touch that begins on a glasses view selects it, a move inside
+    // the selected frame drags it. The touches stop here.
+    void touchesBegan(const TouchSet& touches) override;
+    void touchesMoved(const TouchSet& touches) override;
+    // The photo view's first child, back-most first, whose frame holds the point (photo view
+    // coordinates).
+    [[nodiscard]] std::shared_ptr<View> imagesViewContainsPoint(Point point) const;
 
     // Shows the banner, made once, at the bottom of the photo area (y 706; 250 before system 7.0),
     // on top of the screen's other views, with the message and "￥" + the price title.
@@ -220,6 +238,8 @@ private:
     void dismissPopover();
     void pushProductPage(long long linkIndex);
     void openShareSheet(const Json& reply, const std::shared_ptr<View>& sender);
+    // Where the touch lies in the photo view; (0, 0) without a touch or a photo view.
+    [[nodiscard]] Point locationInPhoto(const TouchSet& touches) const;
 
     Json m_hostArr = Json::array();
     std::weak_ptr<ImageView> m_tryImgView;
