@@ -4,6 +4,9 @@
 // fitted onto the faces, the banner, the purchase route, the product page, a share into the
 // outbox) to the about panel and an information page. At each main step the window is drawn and
 // the picture looked at: not blank, and the step's screen visibly there.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,11 +39,13 @@
 #include "platform/packages/SharingClient.h"
 #include "platform/packages/WebView.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ScrollView.h"
@@ -98,7 +103,8 @@ protected:
         settings.setOverride("face_secret", kSecret);
         // The demonstration values scripts/run gives the sharing client, so a share reaches the outbox.
         std::ifstream demo(TINGXI_SOURCE_DIR "/tools/demo/sharing-outbox.json");
-        for (const auto& [name, value] : Json::parse(demo).at("sharing").items())
+        const Json demoValues = Json::parse(demo);
+        for (const auto& [name, value] : demoValues.at("sharing").items())
             settings.setOverride("sharing." + name, value.get<std::string>());
     }
 
@@ -162,6 +168,8 @@ protected:
         return RunLoop::main().runUntil(
             [&] {
                 RunLoop::main().advance(0.05);
+                if (auto window = Application::shared().keyWindow())
+                    window->layoutIfNeeded();
                 return condition();
             },
             seconds);
@@ -171,6 +179,21 @@ protected:
 
     // The window drawn as the screen shows it.
     [[nodiscard]] Picture drawn() const { return Renderer::renderWindow(*window(), 2); }
+
+    // With TINGXI_E2E_PICTURES naming a folder, each step's picture is written there as a PNG.
+    void keep(const Picture& picture, const std::string& step)
+    {
+        const char* folder = std::getenv("TINGXI_E2E_PICTURES");
+        if (!folder || !*folder)
+            return;
+        std::string name = step;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        const std::string png = picture.encodePNG();
+        ++m_kept;
+        const std::string prefix = (m_kept < 10 ? "0" : "") + std::to_string(m_kept) + "-";
+        std::ofstream(fs::path(folder) / (prefix + name + ".png"), std::ios::binary)
+            .write(png.data(), static_cast<std::streamsize>(png.size()));
+    }
 
     // How many different colours a picture shows in `area` (points), sampled every few pixels.
     static std::size_t coloursIn(const Picture& picture, Rect area)
@@ -196,6 +219,7 @@ protected:
     {
         SCOPED_TRACE(step);
         const Picture picture = drawn();
+        keep(picture, step);
         EXPECT_EQ(picture.pixelWidth(), 1536);
         EXPECT_GE(coloursIn(picture, Rect::make(0, 0, 768, 1024)), 24u) << "a blank screen";
         ASSERT_TRUE(mark) << "the screen's mark is missing";
@@ -211,6 +235,7 @@ protected:
     StoreLookupServer m_store { TINGXI_SOURCE_DIR "/tools/store_lookup/sample/store.json" };
     std::unique_ptr<FaceServiceStandIn> m_faces;
     std::shared_ptr<AppDelegate> m_delegate;
+    int m_kept = 0;
 };
 
 TEST_F(CustomerRoadTest, AFirstLaunchFromTheSplashToTheInformationPages)
@@ -265,7 +290,8 @@ TEST_F(CustomerRoadTest, AFirstLaunchFromTheSplashToTheInformationPages)
     advance(1);
     auto stars = onTop<StarsTableViewController>();
     ASSERT_TRUE(stars);
-    ASSERT_TRUE(waitFor([&] { return !overlayUp() && !stars->tableView()->visibleCells().empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !overlayUp() && !stars->tableView()->visibleCells().empty(); }))
+        << "overlay " << overlayUp() << ", names " << stars->nameArr().size();
     expectShown("star models", stars->tableView());
 
     // A star's photo wall; a photo from it, into the crop editor and through it.
@@ -301,6 +327,15 @@ TEST_F(CustomerRoadTest, AFirstLaunchFromTheSplashToTheInformationPages)
     auto banner = tryOn->topWarningView();
     ASSERT_TRUE(banner);
     expectShown("banner and fitted frames", banner);
+    // The service's guess of age and gender, in an alert; each face's alert is closed in turn.
+    for (int face = 0; face < 8 && AlertView::visibleAlert(); ++face) {
+        auto guess = AlertView::visibleAlert();
+        ASSERT_GE(guess->numberOfButtons(), 1);
+        tapOn(*guess->buttonAtIndex(0));
+        advance(1);
+    }
+    EXPECT_FALSE(AlertView::visibleAlert());
+    expectShown("frames on the faces", tryOn->tryImgView()->subviews().front());
 
     // The purchase route's dialog, the marketplace's button: the product page; back.
     tapOn(*banner->iconIgv());
