@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/RunBenchmarks.h"
+#include "bench/SampleGlassGrid.h"
 #include "catalogue/GlassTableViewController.h"
 #include "catalogue/MyHostViewController.h"
 #include "catalogue/PeiDaiDelegate.h"
@@ -24,11 +25,7 @@
 
 namespace {
 
-// The stand-in shop's sample pictures, found from this source file's place in the tree.
-const std::filesystem::path kSampleFolder
-    = std::filesystem::path(__FILE__).parent_path().parent_path() / "tools" / "shop_server" / "sample" / "public";
 constexpr int kFrames = 120;
-constexpr int kSamplePictures = 30;
 
 class QuietScreen : public PeiDaiDelegate {
 public:
@@ -37,45 +34,6 @@ public:
     std::shared_ptr<View> delegateView() override { return view; }
     std::shared_ptr<View> view = View::create(Screen::mainScreen().bounds());
 };
-
-std::string picturePath(int index)
-{
-    const int n = index % kSamplePictures + 1;
-    return std::string("glass/quankuang_") + (n < 10 ? "0" : "") + std::to_string(n) + ".png";
-}
-
-// The grid's lists filled with 120 frames, their thumbnails put into the memory cache under the
-// addresses the grid asks for. Returns how many frames have their thumbnail cached.
-int fillGrid(GlassTableViewController& grid)
-{
-    int cached = 0;
-    Json pictures = Json::array(), prices = Json::array(), models = Json::array(), ids = Json::array(),
-         marketplace = Json::array(), shop = Json::array();
-    for (int i = 0; i < kFrames; ++i) {
-        const std::string path = picturePath(i);
-        pictures.push_back(path);
-        prices.push_back(std::to_string(100 + i) + ".00");
-        models.push_back("TX-" + std::to_string(i));
-        ids.push_back(std::to_string(1000 + i));
-        marketplace.push_back("");
-        shop.push_back("");
-        const auto url = URL::fromString(GlassTableViewController::thumbnailAddress(path));
-        if (!url)
-            continue;
-        if (!ImageCache::shared().memoryPicture(url->absoluteString()))
-            if (auto picture = Picture::fromFile((kSampleFolder / path).string()))
-                ImageCache::shared().storeInMemory(url->absoluteString(), *picture);
-        cached += ImageCache::shared().memoryPicture(url->absoluteString()) ? 1 : 0;
-    }
-    grid.setImgNameArr(pictures);
-    grid.setPriceArr(prices);
-    grid.setXingHaoArr(models);
-    grid.setGoodIdArr(ids);
-    grid.setDtailUrlArr(marketplace);
-    grid.setWebUrlArr(shop);
-    grid.collectionView()->reloadData();
-    return cached;
-}
 
 void scrollGridFrame(benchmark::State& state)
 {
@@ -93,7 +51,7 @@ void scrollGridFrame(benchmark::State& state)
         state.SkipWithError("the strip made no grid");
         return;
     }
-    if (fillGrid(*grid) < kFrames) {
+    if (fillGridWithSampleFrames(*grid, kFrames) < kFrames) {
         state.SkipWithError("sample thumbnails missing under tools/shop_server/sample/public");
         return;
     }

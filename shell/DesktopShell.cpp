@@ -1,5 +1,7 @@
 #include "shell/DesktopShell.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -12,12 +14,30 @@
 #include "platform/packages/WebView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "shell/ShellWidget.h"
 
 namespace {
-// Passes of the run loop a screenshot allows the start-up before it draws.
-constexpr int kSettlePasses = 100;
+// The longest a screenshot waits for the start-up to settle: the splash's timer, its spinner and
+// the presentation that follows all end well within it.
+constexpr double kSettleSeconds = 5;
+
+// Turns the run loop until nothing is queued and no timer is left, or the time is up.
+void settle()
+{
+    RunLoop& loop = RunLoop::main();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSettleSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (loop.runPending())
+            continue;
+        const double wait = loop.secondsUntilNextTimer();
+        if (wait < 0)
+            return;
+        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        loop.runFor(std::min(wait, left));
+    }
+}
 }
 
 DesktopShell::Options DesktopShell::parseArguments(int argc, char** argv)
@@ -32,11 +52,11 @@ DesktopShell::Options DesktopShell::parseArguments(int argc, char** argv)
 
 bool DesktopShell::writeScreenshot(const std::string& path)
 {
-    for (int pass = 0; pass < kSettlePasses && RunLoop::main().runPending(); ++pass) { }
+    settle();
     auto window = Application::shared().keyWindow();
     if (!window)
         return false;
-    const std::string png = Renderer::renderWindow(*window, 1).encodePNG();
+    const std::string png = Renderer::renderWindow(*window, Screen::mainScreen().scale()).encodePNG();
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(png.data(), static_cast<std::streamsize>(png.size()));
     return file.good() && !png.empty();

@@ -11,7 +11,8 @@ class ApplicationDelegate;
 //
 //   tingxi                     runs the application in a window of 768 x 1024
 //   tingxi --screenshot PATH   launches, lets the start-up settle, writes the key window as a PNG
-//                              (768 x 1024 pixels) and exits, without any display
+//                              at the screen's scale (1536 x 2048 pixels) and exits, without any
+//                              display
 class DesktopShell {
 public:
     struct Options {
@@ -24,7 +25,7 @@ public:
     // Launches the application with `delegate` and runs it; returns the exit code.
     static int run(int argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate);
 
-    // Turns the run loop until nothing more is queued or due (bounded), then draws the key window
-    // at scale 1 into a PNG file. False when there is no key window or the file cannot be written.
+    // Turns the run loop until nothing more is queued or due (a few seconds at most), then draws the
+    // key window at the screen's scale into a PNG file. False when there is no key window or the file cannot be written.
     static bool writeScreenshot(const std::string& path);
 };

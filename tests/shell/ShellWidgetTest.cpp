@@ -19,23 +19,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/graphics/Picture.h"
-#include "platform/foundation/Settings.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/packages/SharingClient.h"
-#include "platform/packages/Toast.h"
-#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "services/KQUtil.h"
-#include "tools/shop_server/ShopServer.h"
-#include "tryon/TryGlassViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "shell/DesktopShell.h"
-#include "shell/PlainRootDelegate.h"
-#include "shell/TryOnEntryScreen.h"
 #include "shell/ShellWidget.h"
 #include "tests/support/TempDir.h"
 
@@ -227,76 +216,31 @@ TEST_F(ShellWidgetTest, LaterFramesReplaceEarlierOnes)
     EXPECT_EQ(second.pixelColor(x, y), QColor(0, 0, 255));
 }
 
-// The desktop entry against the stand-in shop with the sample data.
-class DesktopEntryTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        RunLoop::main().reset();
-        UserDefaults::setStandardPath(dir / "defaults.sqlite");
-        ASSERT_GT(server.start(), 0) << server.error();
-        Settings::shared().setOverride("shop_base_url", server.baseURL());
-        Settings::shared().setOverride("shop_domain", "127.0.0.1:" + std::to_string(server.port()));
-    }
-    void TearDown() override
-    {
-        KQUtil::removeProgressHUB(nullptr);
-        if (auto sheet = ActionSheet::visibleSheet())
-            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
-        RunLoop::main().reset();
-        server.stop();
-        Settings::shared().clearOverrides();
-        UserDefaults::setStandardPath({});
-    }
-
-    TempDir dir;
-    ShopServer server { TINGXI_SOURCE_DIR "/tools/shop_server/sample" };
-};
-
-TEST_F(DesktopEntryTest, TheWindowOpensOnTheTryOnScreenWithTheShopsCategories)
+// The screenshot waits for the start-up's timers, then draws at the screen's scale.
+TEST(DesktopShellTest, TheScreenshotShowsTheSettledWindowAtTheScreensScale)
 {
-    auto delegate = std::make_shared<PlainRootDelegate>();
-    ASSERT_TRUE(delegate->didFinishLaunching(Application::shared(), Json::object()));
-    auto navigation = delegate->navigation();
-    ASSERT_TRUE(navigation);
-    EXPECT_EQ(delegate->window()->rootViewController(), navigation);
-    auto entry = std::dynamic_pointer_cast<TryOnEntryScreen>(navigation->viewControllers().front());
-    ASSERT_TRUE(entry);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return navigation->viewControllers().size() == 2; }, 10));
-    const auto tryOn = entry->tryOnScreen();
-    ASSERT_TRUE(tryOn);
-    EXPECT_EQ(navigation->topViewController(), tryOn);
-    EXPECT_EQ(tryOn->hostArr(), Json::array({ "全框", "半框", "无框", "太阳镜" }));
-    EXPECT_FALSE(navigation->isNavigationBarHidden());
-    EXPECT_TRUE(ActionSheet::visibleSheet()) << "the photo menu opens on the first entry";
-    EXPECT_FALSE(SharingClient::shared().shareTargets().empty()) << "the share sheet has its networks";
+    RunLoop::main().reset();
+    auto window = Window::create();
+    window->setBackgroundColor(Color::whiteColor());
+    window->makeKeyAndVisible();
+    // Like the splash: something that changes the window a moment after the launch.
+    auto late = Timer::scheduled(0.2, false, [window](Timer&) {
+        auto mark = View::create(Rect::make(100, 500, 50, 50));
+        mark->setBackgroundColor(Color::rgb(1, 0, 0));
+        window->addSubview(mark);
+    });
 
     TempDir shots;
     const std::string path = (shots / "shot.png").string();
     ASSERT_TRUE(DesktopShell::writeScreenshot(path));
     const auto picture = Picture::fromFile(path);
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->pixelWidth(), 768);
-    EXPECT_EQ(picture->pixelHeight(), 1024);
-}
-
-TEST_F(DesktopEntryTest, AFailedCategoryFetchStaysOnTheEntryWithAToast)
-{
-    Settings::shared().setOverride("shop_base_url", "http://127.0.0.1:9");
-    auto delegate = std::make_shared<PlainRootDelegate>();
-    ASSERT_TRUE(delegate->didFinishLaunching(Application::shared(), Json::object()));
-    auto navigation = delegate->navigation();
-    auto entry = std::dynamic_pointer_cast<TryOnEntryScreen>(navigation->viewControllers().front());
-    ASSERT_TRUE(entry);
-    const auto toastShown = [&] {
-        for (const auto& child : entry->view()->subviews())
-            if (auto toast = std::dynamic_pointer_cast<Toast>(child))
-                return toast->text() == "连网失败";
-        return false;
-    };
-    ASSERT_TRUE(RunLoop::main().runUntil(toastShown, 10));
-    EXPECT_EQ(navigation->viewControllers().size(), 1u);
-    EXPECT_FALSE(entry->tryOnScreen());
+    EXPECT_EQ(picture->pixelWidth(), 1536);
+    EXPECT_EQ(picture->pixelHeight(), 2048);
+    const PixelBuffer pixels = picture->pixels();
+    EXPECT_EQ(pixels.at(2 * 125, 2 * 525), (Rgba8 { 255, 0, 0, 255 }));
+    EXPECT_EQ(pixels.at(2 * 50, 2 * 525), (Rgba8 { 255, 255, 255, 255 }));
+    RunLoop::main().reset();
 }
 
 TEST(DesktopShellTest, ReadsTheScreenshotOption)

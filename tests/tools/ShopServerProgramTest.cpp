@@ -26,7 +26,7 @@ size_t collect(char* data, size_t size, size_t count, void* body)
     return size * count;
 }
 
-TEST(ShopServerProgramTest, PrintsItsURLServesAndStopsOnTerm)
+TEST(ShopServerProgramTest, PrintsItsPortServesAndStopsOnTerm)
 {
     const auto program = programPath();
     if (!std::filesystem::exists(program))
@@ -46,17 +46,20 @@ TEST(ShopServerProgramTest, PrintsItsURLServesAndStopsOnTerm)
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
 
-    // The URL line appears once the server listens.
+    // The line naming the port appears once the server listens.
     std::string line;
     char c = 0;
     while (read(out[0], &c, 1) == 1 && c != '\n')
         line += c;
     close(out[0]);
-    EXPECT_EQ(line.rfind("http://127.0.0.1:", 0), 0u) << line;
+    const std::string prefix = "listening on 127.0.0.1:";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    const int port = std::stoi(line.substr(prefix.size()));
+    EXPECT_GT(port, 0);
 
     std::string body;
     CURL* easy = curl_easy_init();
-    const std::string url = line + "/share_content.php";
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/share_content.php";
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, 5L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);

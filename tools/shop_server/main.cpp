@@ -6,7 +6,8 @@
 #include "tools/stand_in/StopSignals.h"
 
 // tingxi-shop-server [--port N] [--data DIR]: serves the shop's data folder on 127.0.0.1 until
-// SIGINT or SIGTERM, and prints its base URL on standard output once it listens.
+// SIGINT or SIGTERM. Once it listens it prints "listening on 127.0.0.1:<port>" on standard output, as
+// the other stand-in services do, so a caller that asked for port 0 learns the port the system chose.
 int main(int argc, char** argv)
 {
     int port = 0;
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
         std::cerr << "tingxi-shop-server: " << server.error() << "\n";
         return 1;
     }
-    std::cout << server.baseURL() << std::endl;
+    std::cout << "listening on 127.0.0.1:" << server.port() << std::endl;
     std::cerr << "tingxi-shop-server: serving " << data << "\n";
 
     stopSignals.wait();

@@ -1,0 +1,331 @@
+// Start-up and memory of the whole program, each measured in a fresh process beside an empty Qt
+// window started the same way in the same iteration:
+//  - splashFirstFrame: process start to the splash's first frame drawn, on a first launch;
+//  - homeOnLaterLaunch: process start to the home screen drawn on a later launch (the splash's
+//    one-second timer and the cross-dissolve included, as the customer waits for them);
+//  - residentMemory: resident memory once the try-on workspace shows a grid of 120 thumbnails and
+//    a 12-megapixel photo (goal: 150 MB at most), beside the empty window's.
+// The processes are this program run again with "--probe=<what>"; each draws at the screen's scale
+// on the offscreen platform and exits.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/AppDelegate.h"
+#include "bench/BesideReference.h"
+#include "bench/RunBenchmarks.h"
+#include "bench/SampleGlassGrid.h"
+#include "catalogue/MyHostViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/packages/WebView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Window.h"
+#include "shell/ShellWidget.h"
+#include "tryon/TryGlassViewController.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kPhoto = "/usr/share/doc/libdlib19.1/examples/faces/2008_001009.jpg";
+constexpr int kThumbnails = 120;
+// The longest a probe waits for what it measures.
+constexpr int kProbeTimeoutMilliseconds = 20000;
+
+// Resident memory of this process in bytes, from /proc.
+double residentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024;
+    return 0;
+}
+
+// --- the probes (child processes) ---
+
+int probeEmptyWindow(int argc, char** argv, bool reportMemory)
+{
+    QApplication qt(argc, argv);
+    QWidget window;
+    window.setFixedSize(ShellWidget::kWidth, ShellWidget::kHeight);
+    window.show();
+    window.repaint();
+    if (reportMemory)
+        std::printf("%.0f\n", residentBytes());
+    return 0;
+}
+
+// Launches the application as the program does, with the window shown; `until` is polled from
+// Qt's loop and, once it holds, the window draws its frame and the probe ends.
+int probeApplication(int argc, char** argv, const std::function<bool(AppDelegate&)>& until,
+    const std::function<void()>& report = {})
+{
+    const std::unique_ptr<QApplication> qt = WebView::makeApplication(argc, argv);
+    RunLoop::main().adoptCurrentThread();
+    auto delegate = std::make_shared<AppDelegate>();
+    Application::shared().setDelegate(delegate);
+    Application::shared().finishLaunching();
+    int status = 1;
+    {
+        ShellWidget widget;
+        widget.show();
+        widget.pump();
+        const auto finish = [&] {
+            widget.renderFrame();
+            widget.repaint();
+            if (report)
+                report();
+            status = 0;
+            qt->quit();
+        };
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            widget.pump();
+            if (until(*delegate))
+                finish();
+        });
+        if (until(*delegate)) {
+            finish();
+        } else {
+            poll.start(2);
+            QTimer::singleShot(kProbeTimeoutMilliseconds, [&] { qt->quit(); });
+            qt->exec();
+        }
+    }
+    RunLoop::main().reset();
+    Application::shared().setDelegate(nullptr);
+    return status;
+}
+
+bool homeIsOnScreen(AppDelegate& delegate)
+{
+    auto splash = delegate.window()->rootViewController();
+    auto nav = delegate.nav();
+    return splash && nav && splash->presentedViewController() == nav && !nav->view()->isAnimating();
+}
+
+// The try-on workspace over the launch's stack, its first grid holding 120 thumbnails and its
+// photo area a 12-megapixel photo.
+bool showWorkspace(AppDelegate& delegate, const std::string& photoFile)
+{
+    auto tryOn = TryGlassViewController::create();
+    tryOn->setHostArr(Json::array({ "全框", "半框", "无框", "太阳镜" }));
+    delegate.nav()->pushViewController(tryOn, false);
+    // The first category's grid, as a tap on its tab shows it.
+    tryOn->hostController()->selectTabAtIndex(0, false);
+    auto grid = std::dynamic_pointer_cast<GlassTableViewController>(tryOn->hostController()->contentViewControllerIfMade(0));
+    if (!grid || fillGridWithSampleFrames(*grid, kThumbnails) < kThumbnails) {
+        std::fprintf(stderr, "StartupBench: no grid of %d sample thumbnails\n", kThumbnails);
+        return false;
+    }
+    const auto photo = Picture::fromFile(photoFile);
+    if (!photo || photo->pixelWidth() * photo->pixelHeight() < 12'000'000) {
+        std::fprintf(stderr, "StartupBench: no 12-megapixel photo in %s\n", photoFile.c_str());
+        return false;
+    }
+    tryOn->tryImgView()->setPicture(*photo);
+    return true;
+}
+
+int runProbe(const std::string& probe, int argc, char** argv)
+{
+    if (probe == "empty")
+        return probeEmptyWindow(argc, argv, false);
+    if (probe == "empty-memory")
+        return probeEmptyWindow(argc, argv, true);
+    if (probe == "splash")
+        return probeApplication(argc, argv, [](AppDelegate&) { return true; });
+    if (probe == "home")
+        return probeApplication(argc, argv, homeIsOnScreen);
+    if (probe.rfind("memory:", 0) == 0) {
+        const std::string photoFile = probe.substr(7);
+        bool shown = false;
+        bool failed = false;
+        const int status = probeApplication(
+            argc, argv,
+            [&](AppDelegate& delegate) {
+                if (!homeIsOnScreen(delegate))
+                    return false;
+                if (!shown) {
+                    shown = true;
+                    failed = !showWorkspace(delegate, photoFile);
+                }
+                return true;
+            },
+            [&] { std::printf("%.0f\n", failed ? 0.0 : residentBytes()); });
+        return failed ? 1 : status;
+    }
+    return 2;
+}
+
+// --- the parent: starts probes and times them ---
+
+struct ProbeResult {
+    bool ok = false;
+    std::string output;
+};
+
+// Runs this program again as `probe` on the data folder `data`, and waits for it.
+ProbeResult startProbe(const std::string& probe, const fs::path& data)
+{
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string argument = "--probe=" + probe;
+    char* argv[] = { const_cast<char*>(self.c_str()), argument.data(), nullptr };
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0)
+            variables.emplace_back(*entry);
+    variables.push_back("XDG_DATA_HOME=" + data.string());
+    std::vector<char*> envp;
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    int out[2];
+    if (pipe(out) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    ProbeResult result;
+    char buffer[256];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        result.output.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    result.ok = spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+// A data folder whose store says the guide was finished on an earlier launch.
+fs::path laterLaunchFolder(const fs::path& root)
+{
+    const fs::path data = root / "later";
+    UserDefaults store(data / "tingxi" / "UserDefaults.sqlite");
+    store.setBool(true, AppDelegate::kEverLaunchedKey);
+    store.setBool(false, AppDelegate::kFirstLaunchKey);
+    store.synchronize();
+    return data;
+}
+
+struct Folders {
+    fs::path root = fs::temp_directory_path() / ("tingxi-startup-bench-" + std::to_string(getpid()));
+    ~Folders() { fs::remove_all(root); }
+};
+
+void splashFirstFrame(benchmark::State& state)
+{
+    Folders folders;
+    bool ok = true;
+    int launch = 0;
+    timeBesideReference(
+        state,
+        [&] {
+            // Each launch a first launch: a folder of its own.
+            ok = startProbe("splash", folders.root / std::to_string(launch++)).ok && ok;
+        },
+        [&] { ok = startProbe("empty", folders.root / "empty").ok && ok; });
+    if (!ok)
+        state.SkipWithError("a probe failed");
+}
+BENCHMARK(splashFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void homeOnLaterLaunch(benchmark::State& state)
+{
+    Folders folders;
+    const fs::path data = laterLaunchFolder(folders.root);
+    bool ok = true;
+    timeBesideReference(
+        state, [&] { ok = startProbe("home", data).ok && ok; },
+        [&] { ok = startProbe("empty", folders.root / "empty").ok && ok; });
+    if (!ok)
+        state.SkipWithError("a probe failed");
+}
+BENCHMARK(homeOnLaterLaunch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A 12-megapixel JPEG (4000 x 3000) made from the example photograph.
+std::optional<fs::path> twelveMegapixelPhoto(const fs::path& root)
+{
+    const auto source = Picture::fromFile(kPhoto.string());
+    if (!source)
+        return std::nullopt;
+    ImageContext context({ 4000, 3000 }, true, 1);
+    context.canvas().drawPicture(*source, Rect::make(0, 0, 4000, 3000));
+    const fs::path file = root / "photo-12mp.jpg";
+    fs::create_directories(root);
+    const std::string bytes = context.takePicture().encodeJPEG(90);
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file;
+}
+
+void residentMemory(benchmark::State& state)
+{
+    Folders folders;
+    const fs::path data = laterLaunchFolder(folders.root);
+    const auto photo = twelveMegapixelPhoto(folders.root);
+    if (!photo) {
+        state.SkipWithError("example photograph missing");
+        return;
+    }
+    double workspace = 0;
+    double empty = 0;
+    for (auto _ : state) {
+        const ProbeResult measured = startProbe("memory:" + photo->string(), data);
+        const ProbeResult reference = startProbe("empty-memory", folders.root / "empty");
+        if (!measured.ok || !reference.ok) {
+            state.SkipWithError("a probe failed");
+            return;
+        }
+        workspace = std::stod(measured.output);
+        empty = std::stod(reference.output);
+    }
+    state.counters["rss_mb"] = workspace / (1 << 20);
+    state.counters["reference_rss_mb"] = empty / (1 << 20);
+    state.counters["ratio"] = empty > 0 ? workspace / empty : 0;
+    state.counters["goal_mb"] = 150;
+}
+BENCHMARK(residentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("LANG", "C.UTF-8", 0);
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    // No shop: requests end at once on a closed loopback port.
+    setenv("TINGXI_SHOP_BASE_URL", "http://127.0.0.1:9", 1);
+    setenv("TINGXI_SHOP_DOMAIN", "127.0.0.1:9", 1);
+    if (argc >= 2 && std::string(argv[1]).rfind("--probe=", 0) == 0)
+        return runProbe(std::string(argv[1]).substr(8), argc, argv);
+    return runBenchmarks(argc, argv);
+}
