@@ -4,12 +4,12 @@
 //  - sharing: the screenshot of the screen's view, the photo-area cut and the PNG encoding.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/BesideReference.h"
 #include "bench/RunBenchmarks.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -24,8 +24,6 @@
 #include "tryon/TryGlassViewController.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 const std::filesystem::path kPhoto = "/usr/share/doc/libdlib19.1/examples/faces/2008_001009.jpg";
 
@@ -48,30 +46,6 @@ OpenScreen openScreen()
     open.screen->setHostArr(Json::array({ "全框", "半框", "无框", "太阳镜" }));
     open.navigation->pushViewController(open.screen, false);
     return open;
-}
-
-double seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
-
-// Times `measured` as the benchmark's iteration and `reference` right after it in the same
-// iteration; reports the reference's time and the ratio of the two.
-template <typename Measured, typename Reference>
-void timeBesideReference(benchmark::State& state, Measured measured, Reference reference)
-{
-    double measuredTotal = 0;
-    double referenceTotal = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        measured();
-        const auto middle = Clock::now();
-        reference();
-        const auto end = Clock::now();
-        state.SetIterationTime(seconds(middle - start));
-        measuredTotal += seconds(middle - start);
-        referenceTotal += seconds(end - middle);
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["reference_ms"] = 1000 * referenceTotal / iterations;
-    state.counters["ratio"] = referenceTotal > 0 ? measuredTotal / referenceTotal : 0;
 }
 
 // A plain render of the whole window at scale 2, the reference of both.
