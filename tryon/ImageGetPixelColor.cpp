@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/graphics/ImageContext.h"
 
 namespace {
@@ -19,10 +23,22 @@ constexpr int kChunk = 16;
 
 bool anyOpaque(const std::uint32_t* pixels)
 {
+#ifdef __SSE2__
+    // Unsigned comparison through the signed one: both sides with the top bit flipped.
+    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i limit = _mm_set1_epi32(static_cast<int>(kLastWordNotOpaque ^ 0x80000000u));
+    __m128i any = _mm_setzero_si128();
+    for (int k = 0; k < kChunk; k += 4) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k));
+        any = _mm_or_si128(any, _mm_cmpgt_epi32(_mm_xor_si128(words, flip), limit));
+    }
+    return _mm_movemask_epi8(any) != 0;
+#else
     bool any = false;
     for (int k = 0; k < kChunk; ++k)
         any |= pixels[k] > kLastWordNotOpaque;
     return any;
+#endif
 }
 
 // The first opaque column of `row` in [from, to), or `to`.
