@@ -1,5 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "bench/BesideReference.h"
 #include "bench/RunBenchmarks.h"
 #include "platform/graphics/ImageContext.h"
 #include "tryon/ImageGetPixelColor.h"
@@ -45,6 +49,29 @@ void BM_LowRight(benchmark::State& state) { runScan(state, &ImageGetPixelColor::
 // Nothing opaque: every pixel is read.
 void BM_LeftTransparent(benchmark::State& state) { runScan(state, &ImageGetPixelColor::getPixelPointInImageLeft, emptyPicture()); }
 
+// The four scans a placement runs on one frame picture, beside one plain pass over its bitmap (a
+// copy of all of its bytes) in the same iterations.
+void fourScansBesideOnePass(benchmark::State& state, const Picture& picture)
+{
+    std::vector<std::uint8_t> copy(static_cast<std::size_t>(picture.pixelWidth()) * picture.pixelHeight() * 4);
+    timeBesideReference(
+        state,
+        [&] {
+            benchmark::DoNotOptimize(ImageGetPixelColor::getPixelPointInImageLeft(picture, kShown));
+            benchmark::DoNotOptimize(ImageGetPixelColor::getPixelPointInImageRight(picture, kShown));
+            benchmark::DoNotOptimize(ImageGetPixelColor::getPixelPointInImageLowLeft(picture, kShown));
+            benchmark::DoNotOptimize(ImageGetPixelColor::getPixelPointInImageLowRight(picture, kShown));
+        },
+        [&] {
+            picture.copyPixels(PixelLayout::NativeARGBPremultiplied, copy.data());
+            benchmark::DoNotOptimize(copy.data());
+            benchmark::ClobberMemory();
+        });
+}
+
+void BM_FourScans(benchmark::State& state) { fourScansBesideOnePass(state, framePicture()); }
+void BM_FourScansTransparent(benchmark::State& state) { fourScansBesideOnePass(state, emptyPicture()); }
+
 }
 
 BENCHMARK(BM_Left)->Unit(benchmark::kMicrosecond);
@@ -52,6 +79,8 @@ BENCHMARK(BM_Right)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LowLeft)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LowRight)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LeftTransparent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FourScans)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FourScansTransparent)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

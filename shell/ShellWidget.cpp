@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QWheelEvent>
@@ -104,33 +105,26 @@ void ShellWidget::renderFrame()
 {
     auto window = Application::shared().keyWindow();
     if (!window) {
-        m_frame = QImage();
+        m_frame.clear();
         update();
         return;
     }
     m_drawnGeneration = View::displayGeneration();
     const double scale = devicePixelRatioF();
-    const Picture picture = Renderer::renderWindow(*window, scale);
-    // One copy straight into the frame, which is reused while its size holds. RGBA is the byte order
-    // of copyPixels that QImage has on every machine, and the window is opaque, so nothing is
-    // unpremultiplied. Rows of a 32-bit QImage carry no padding, as copyPixels expects.
-    const Size points = picture.size();
-    const QSize pixels(static_cast<int>(std::lround(points.width * picture.scale())),
-        static_cast<int>(std::lround(points.height * picture.scale())));
-    if (m_frame.size() != pixels || m_frame.format() != QImage::Format_RGBA8888)
-        m_frame = QImage(pixels, QImage::Format_RGBA8888);
-    picture.copyPixels(PixelLayout::RGBA, m_frame.bits());
-    m_frame.setDevicePixelRatio(scale);
+    // The window keeps its picture and draws again only what changed; only that is copied and
+    // painted again.
+    const QRegion repaint = m_frame.update(window, window->renderFrame(scale), scale);
     // Live pages go over their web views' frames, where they take clicks and the wheel. Placing and
     // grabbing widgets must happen outside a paint event, so this runs from the frame timer.
     WebViewHost::place(this, *window);
-    update();
+    if (!repaint.isEmpty())
+        update(repaint);
     // Laying the tree out while drawing may have changed it again.
     if (View::displayGeneration() != m_drawnGeneration)
         scheduleFrame();
 }
 
-void ShellWidget::paintEvent(QPaintEvent*)
+void ShellWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     if (m_frame.isNull()) {
@@ -138,7 +132,8 @@ void ShellWidget::paintEvent(QPaintEvent*)
         scheduleFrame();
         return;
     }
-    painter.drawImage(QPointF(0, 0), m_frame);
+    // Only the part asked for: a frame that changed a little repaints a little.
+    m_frame.paint(painter, event->rect());
 }
 
 void ShellWidget::mousePressEvent(QMouseEvent* event)

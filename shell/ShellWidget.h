@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/graphics/Geometry.h"
+#include "shell/FrameImage.h"
 
 class ScrollView;
 class Window;
@@ -51,7 +52,7 @@ private:
 
     QTimer m_loopTimer;
     QTimer m_frameTimer;
-    QImage m_frame;
+    FrameImage m_frame;
     std::uint64_t m_drawnGeneration = 0;
     bool m_fingerDown = false;
     // Shared with the run loop's wake handler, which may run on any thread after this widget.

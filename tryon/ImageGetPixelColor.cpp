@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
-#include <optional>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/graphics/ImageContext.h"
 
@@ -12,39 +15,86 @@ namespace {
 enum class Columns { LeftToRight, RightToLeft };
 enum class Rows { TopDown, BottomUpInner };
 
-// The picture's stored bitmap, drawn into a fresh working bitmap; the orientation tag plays no part.
-std::unique_ptr<ImageGetPixelColor::BitmapContext> workingBitmap(const Picture& image)
+// A word 0xAARRGGBB is opaque exactly when it is above this one (alpha above kOpaqueAlpha).
+constexpr std::uint32_t kLastWordNotOpaque = (static_cast<std::uint32_t>(ImageGetPixelColor::kOpaqueAlpha) << 24) | 0xFFFFFFu;
+
+// Pixels tested together, so that the test runs without a branch per pixel.
+constexpr int kChunk = 16;
+
+bool anyOpaque(const std::uint32_t* pixels)
 {
-    const Picture bitmapImage = image.withOrientation(PictureOrientation::Up);
-    auto context = ImageGetPixelColor::createARGBBitmapContextFromImage(bitmapImage);
-    if (context)
-        context->draw(bitmapImage);
-    return context;
+#ifdef __SSE2__
+    // Unsigned comparison through the signed one: both sides with the top bit flipped.
+    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i limit = _mm_set1_epi32(static_cast<int>(kLastWordNotOpaque ^ 0x80000000u));
+    __m128i any = _mm_setzero_si128();
+    for (int k = 0; k < kChunk; k += 4) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k));
+        any = _mm_or_si128(any, _mm_cmpgt_epi32(_mm_xor_si128(words, flip), limit));
+    }
+    return _mm_movemask_epi8(any) != 0;
+#else
+    bool any = false;
+    for (int k = 0; k < kChunk; ++k)
+        any |= pixels[k] > kLastWordNotOpaque;
+    return any;
+#endif
 }
 
+// The first opaque column of `row` in [from, to), or `to`.
+int firstOpaqueFromLeft(const std::uint32_t* row, int from, int to)
+{
+    int x = from;
+    for (; x + kChunk <= to && !anyOpaque(row + x); x += kChunk) { }
+    for (; x < to; ++x)
+        if (row[x] > kLastWordNotOpaque)
+            return x;
+    return to;
+}
+
+// The last opaque column of `row` in (downTo, from], or `downTo`.
+int firstOpaqueFromRight(const std::uint32_t* row, int from, int downTo)
+{
+    int x = from;
+    for (; x - kChunk >= downTo && !anyOpaque(row + x - kChunk + 1); x -= kChunk) { }
+    for (; x > downTo; --x)
+        if (row[x] > kLastWordNotOpaque)
+            return x;
+    return downTo;
+}
+
+// The scans as the table orders them (columns outside, rows inside, first opaque pixel wins), read
+// row by row in place from the stored bitmap: each row only up to the best column found so far, and
+// a later row in visiting order replaces the best only with a strictly better column, so the
+// column decides first and the visiting order settles the row.
 Point scan(const Picture& image, Size size, Columns columns, Rows rows)
 {
-    const auto context = workingBitmap(image);
-    if (!context)
-        return {};
-    const int w = context->width;
-    const int h = context->height;
-    for (int i = 0; i < w; ++i) {
-        const int x = columns == Columns::LeftToRight ? i : w - 1 - i;
-        // The lower scans skip the top and bottom rows.
-        const int firstRow = rows == Rows::TopDown ? 0 : h - 2;
-        const int lastRow = rows == Rows::TopDown ? h - 1 : 1;
-        const int step = rows == Rows::TopDown ? 1 : -1;
-        for (int y = firstRow; rows == Rows::TopDown ? y <= lastRow : y >= lastRow; y += step) {
-            if (context->alphaAt(x, y) > ImageGetPixelColor::kOpaqueAlpha) {
-                // Single precision, dividing before multiplying, as the corners are placed on screen.
-                const float fx = static_cast<float>(size.width) * (static_cast<float>(x) / static_cast<float>(w));
-                const float fy = static_cast<float>(size.height) * (static_cast<float>(y) / static_cast<float>(h));
-                return {fx, fy};
-            }
+    const int w = image.pixelWidth();
+    const int h = image.pixelHeight();
+    const bool fromLeft = columns == Columns::LeftToRight;
+    // The lower scans skip the top and bottom rows.
+    const int firstRow = rows == Rows::TopDown ? 0 : h - 2;
+    const int lastRow = rows == Rows::TopDown ? h - 1 : 1;
+    const int step = rows == Rows::TopDown ? 1 : -1;
+    const int none = fromLeft ? w : -1;
+    int bestX = none;
+    int bestY = 0;
+    for (int y = firstRow; step > 0 ? y <= lastRow : y >= lastRow; y += step) {
+        const std::uint32_t* row = image.storedRow(y);
+        const int x = fromLeft ? firstOpaqueFromLeft(row, 0, bestX) : firstOpaqueFromRight(row, w - 1, bestX);
+        if (x != bestX) {
+            bestX = x;
+            bestY = y;
+            if (bestX == (fromLeft ? 0 : w - 1))
+                break;
         }
     }
-    return {};
+    if (bestX == none)
+        return {};
+    // Single precision, dividing before multiplying, as the corners are placed on screen.
+    const float fx = static_cast<float>(size.width) * (static_cast<float>(bestX) / static_cast<float>(w));
+    const float fy = static_cast<float>(size.height) * (static_cast<float>(bestY) / static_cast<float>(h));
+    return {fx, fy};
 }
 
 }
@@ -105,12 +155,9 @@ Point ImageGetPixelColor::getPixelPointInImageLowRight(const Picture& image, Siz
 
 int ImageGetPixelColor::getPixelColorAtLocation(Point point, const Picture& image)
 {
-    const auto context = workingBitmap(image);
-    if (!context)
-        return 0;
     const long x = std::lround(point.x);
     const long y = std::lround(point.y);
-    if (x < 0 || y < 0 || x >= context->width || y >= context->height)
+    if (x < 0 || y < 0 || x >= image.pixelWidth() || y >= image.pixelHeight())
         return 0;
-    return context->alphaAt(static_cast<int>(x), static_cast<int>(y));
+    return static_cast<int>(image.storedRow(static_cast<int>(y))[x] >> 24);
 }

@@ -8,8 +8,8 @@
 
 // Finds the rim corners of a frame picture (the glasses' front on a transparent background): the
 // outermost opaque pixels on the left and right, where the temples meet the front. The scans read
-// the alpha of the picture's stored bitmap, column by column, and scale the pixel found to the size
-// the caller shows the picture at. (0, 0) means nothing opaque was found.
+// the alpha of the picture's stored bitmap in place (premultiplied, as the working bitmap holds it)
+// and scale the pixel found to the size the caller shows the picture at. (0, 0) means nothing opaque was found.
 class ImageGetPixelColor {
 public:
     ImageGetPixelColor() = delete;
@@ -39,8 +39,8 @@ public:
     // Bottom of the right edge, rows 1 to h - 2 only.
     static Point getPixelPointInImageLowRight(const Picture& image, Size size);
 
-    // The alpha byte (0 to 255) of the stored bitmap's pixel at (round(x), round(y)); 0 when no
-    // working bitmap could be made or the point lies outside it.
+    // The alpha byte (0 to 255) of the stored bitmap's pixel at (round(x), round(y)); 0 when the
+    // point lies outside it.
     static int getPixelColorAtLocation(Point point, const Picture& image);
 
     // A blank working bitmap the size of the stored bitmap, or none (the reason goes to standard

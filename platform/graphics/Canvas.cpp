@@ -65,6 +65,17 @@ void Canvas::clipToRoundedRect(const Rect& rect, double radius)
     m_impl->painter.setClipPath(roundedPath(qRect(rect), radius), Qt::IntersectClip);
 }
 
+void Canvas::clipToDevicePixels(const Rect& pixelRect)
+{
+    QPainter& p = m_impl->painter;
+    const QTransform world = p.worldTransform();
+    p.resetTransform();
+    p.setClipRect(QRect(static_cast<int>(pixelRect.minX()), static_cast<int>(pixelRect.minY()),
+                      static_cast<int>(pixelRect.width()), static_cast<int>(pixelRect.height())),
+        Qt::IntersectClip);
+    p.setWorldTransform(world);
+}
+
 void Canvas::multiplyAlpha(double alpha) { m_impl->painter.setOpacity(m_impl->painter.opacity() * std::clamp(alpha, 0.0, 1.0)); }
 
 void Canvas::clearRect(const Rect& rect)
@@ -185,7 +196,16 @@ void Canvas::drawText(std::string_view text, const Rect& rect, const Font& font,
         return;
     QtBridge::ensureGuiApplication();
     const Rect r = rect.standardized();
-    const auto lines = TextLayout::lines(text, font, r.size, mode, maxLines);
+    drawTextLines(TextLayout::lines(text, font, r.size, mode, maxLines), r, font, color, alignment, mode);
+}
+
+void Canvas::drawTextLines(const std::vector<TextLayout::Line>& lines, const Rect& rect, const Font& font,
+    const Color& color, TextAlignment alignment, LineBreakMode mode)
+{
+    if (lines.empty() || color.isClear())
+        return;
+    QtBridge::ensureGuiApplication();
+    const Rect r = rect.standardized();
     QPainter& p = m_impl->painter;
     p.save();
     if (mode == LineBreakMode::Clip)

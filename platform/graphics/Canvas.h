@@ -30,6 +30,10 @@ public:
     [[nodiscard]] AffineTransform currentTransform() const;
     void clipToRect(const Rect& rect);
     void clipToRoundedRect(const Rect& rect, double radius);
+    // Limits drawing to the whole device pixels inside `pixelRect`, which the transform does not
+    // move, until the matching restore(). One rectangle, not a region: under a region Qt scales
+    // antialiased edges' coverage once more, so they would come out a shade off.
+    void clipToDevicePixels(const Rect& pixelRect);
     // Multiplies the alpha of everything drawn until the matching restore().
     void multiplyAlpha(double alpha);
 
@@ -49,6 +53,10 @@ public:
     void drawText(std::string_view text, const Rect& rect, const Font& font, const Color& color,
         TextAlignment alignment = TextAlignment::Left, int maxLines = 0,
         LineBreakMode mode = LineBreakMode::TruncateTail);
+    // Lines laid out beforehand (by TextLayout::lines within `rect`'s size), drawn as drawText
+    // would draw them: for views that keep their layout between frames.
+    void drawTextLines(const std::vector<TextLayout::Line>& lines, const Rect& rect, const Font& font,
+        const Color& color, TextAlignment alignment, LineBreakMode mode);
 
     // The painter state; only this library can make one.
     struct Impl;

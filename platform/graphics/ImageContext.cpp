@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/graphics/PixelRows.h"
 #include "platform/graphics/QtBridge.h"
 
 namespace {
@@ -62,4 +63,17 @@ Picture ImageContext::takePicture()
     bitmap->image = std::move(impl.image);
     impl.image = QImage();
     return Picture::fromBitmap(std::move(bitmap), m_scale);
+}
+
+void ImageContext::copyPixels(const Rect& pixelRect, PixelLayout layout, std::uint8_t* destination, std::size_t bytesPerRow) const
+{
+    const QImage& image = m_canvas->m_impl->image;
+    const int x0 = std::max(0, static_cast<int>(pixelRect.minX()));
+    const int y0 = std::max(0, static_cast<int>(pixelRect.minY()));
+    const int x1 = std::min(image.width(), static_cast<int>(pixelRect.maxX()));
+    const int y1 = std::min(image.height(), static_cast<int>(pixelRect.maxY()));
+    for (int y = y0; y < y1; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        PixelRows::copyRow(layout, row + x0, x1 - x0, destination + bytesPerRow * static_cast<std::size_t>(y - y0));
+    }
 }

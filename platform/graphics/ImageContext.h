@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/graphics/Canvas.h"
@@ -22,6 +24,9 @@ public:
     // Ends drawing and hands the bitmap itself over, without a copy; call it once, last: the
     // canvas must not be used afterwards.
     [[nodiscard]] Picture takePicture();
+    // The pixels of `pixelRect` (whole pixels, inside the bitmap) as drawn so far, row after row
+    // `bytesPerRow` apart from `destination` on; nothing else is copied.
+    void copyPixels(const Rect& pixelRect, PixelLayout layout, std::uint8_t* destination, std::size_t bytesPerRow) const;
     [[nodiscard]] Size size() const { return m_size; }
     [[nodiscard]] double scale() const { return m_scale; }
     [[nodiscard]] int pixelWidth() const { return m_pixelWidth; }

@@ -15,6 +15,7 @@
 #include <QTransform>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/graphics/PixelRows.h"
 #include "platform/graphics/QtBridge.h"
 
 PixelBuffer::PixelBuffer(int w, int h)
@@ -284,29 +285,19 @@ PixelBuffer Picture::pixels() const
 
 void Picture::copyPixels(PixelLayout layout, std::uint8_t* destination) const
 {
-    // The stored format is premultiplied 0xAARRGGBB words; a plain loop avoids the intermediate
-    // bitmaps of a Qt conversion.
     const QImage image = orientedImage(m_bitmap->image, m_orientation);
-    std::uint8_t* out = destination;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x, out += 4) {
-            const QRgb pixel = row[x];
-            const unsigned alpha = qAlpha(pixel);
-            if (layout == PixelLayout::ARGBPremultiplied) {
-                out[0] = static_cast<std::uint8_t>(alpha);
-                out[1] = static_cast<std::uint8_t>(qRed(pixel));
-                out[2] = static_cast<std::uint8_t>(qGreen(pixel));
-                out[3] = static_cast<std::uint8_t>(qBlue(pixel));
-            } else {
-                const QRgb plain = alpha == 255 || alpha == 0 ? pixel : qUnpremultiply(pixel);
-                out[0] = static_cast<std::uint8_t>(qRed(plain));
-                out[1] = static_cast<std::uint8_t>(qGreen(plain));
-                out[2] = static_cast<std::uint8_t>(qBlue(plain));
-                out[3] = static_cast<std::uint8_t>(alpha);
-            }
-        }
+    const int width = image.width();
+    const int height = image.height();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        PixelRows::copyRow(layout, reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)), width,
+            destination + rowBytes * static_cast<std::size_t>(y));
     }
+}
+
+const std::uint32_t* Picture::storedRow(int y) const
+{
+    return reinterpret_cast<const std::uint32_t*>(m_bitmap->image.constScanLine(y));
 }
 
 std::string Picture::encodePNG() const

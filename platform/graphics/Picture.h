@@ -51,6 +51,9 @@ struct PixelBuffer {
 enum class PixelLayout {
     RGBA, // not premultiplied, as PixelBuffer
     ARGBPremultiplied, // alpha first, colour premultiplied by alpha
+    // 0xAARRGGBB words in the machine's byte order, colour premultiplied: the stored format, which
+    // windows show without converting.
+    NativeARGBPremultiplied,
 };
 
 // An immutable bitmap with a scale and an orientation tag. Copies share the bitmap.
@@ -87,6 +90,11 @@ public:
     // The displayed pixels into `destination`: rows of width x 4 bytes with no padding, where width
     // and height are those of size() x scale(); the caller provides that many bytes.
     void copyPixels(PixelLayout layout, std::uint8_t* destination) const;
+    // Row `y` of the stored bitmap, before the orientation tag,
+    // read in place: pixelWidth() words 0xAARRGGBB in the machine's byte order, colour premultiplied
+    // by alpha. For readers that must go over every pixel at memory speed; valid while this picture
+    // (or another sharing its bitmap) lives. `y` must lie in 0 to pixelHeight() - 1.
+    [[nodiscard]] const std::uint32_t* storedRow(int y) const;
     // Upright and tagged up encodings.
     [[nodiscard]] std::string encodePNG() const;
     [[nodiscard]] std::string encodeJPEG(int quality = 90) const;

@@ -166,7 +166,11 @@ std::vector<TextLayout::Line> TextLayout::lines(std::string_view text, const Fon
 
 Size TextLayout::measure(std::string_view text, const Font& font, Size constraint, LineBreakMode mode, int maxLines)
 {
-    const auto laidOut = lines(text, font, constraint, mode, maxLines);
+    return extent(lines(text, font, constraint, mode, maxLines), font, constraint);
+}
+
+Size TextLayout::extent(const std::vector<Line>& laidOut, const Font& font, Size constraint)
+{
     if (laidOut.empty())
         return {};
     double width = 0;

@@ -32,6 +32,9 @@ public:
     static Size measure(std::string_view text, const Font& font, Size constraint = {},
         LineBreakMode mode = LineBreakMode::WordWrap, int maxLines = 0);
 
+    // The size of lines already laid out within `constraint`, as measure() gives it.
+    static Size extent(const std::vector<Line>& laidOut, const Font& font, Size constraint);
+
     // The width of one line of text, unbroken.
     static double lineWidth(std::string_view text, const Font& font);
 };

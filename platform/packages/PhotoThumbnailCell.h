@@ -30,7 +30,16 @@ public:
     void prepareForReuse() override;
     void layoutSubviews() override;
 
+    // What the cell draws: the thumbnail cut and scaled to the cell's size in pixels once, so a
+    // frame of the grid copies it instead of scaling it again; none before a thumbnail came.
+    [[nodiscard]] const std::optional<Picture>& shownPicture() const;
+
 private:
+    // Fits m_thumbnail to the current size, unless it already fits.
+    void fitThumbnail();
+
     std::shared_ptr<ImageView> m_imageView;
+    std::optional<Picture> m_thumbnail;
+    Size m_fittedSize;
     std::string m_itemKey;
 };

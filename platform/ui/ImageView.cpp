@@ -25,12 +25,14 @@ std::shared_ptr<ImageView> ImageView::create(std::optional<Picture> picture)
 
 void ImageView::setPicture(std::optional<Picture> picture)
 {
+    damageDrawnArea();
     m_picture = std::move(picture);
     setNeedsDisplay();
 }
 
 void ImageView::setHighlightedPicture(std::optional<Picture> picture)
 {
+    damageDrawnArea();
     m_highlightedPicture = std::move(picture);
     setNeedsDisplay();
 }
@@ -39,12 +41,14 @@ void ImageView::setHighlighted(bool highlighted)
 {
     if (m_highlighted == highlighted)
         return;
+    damageDrawnArea();
     m_highlighted = highlighted;
     setNeedsDisplay();
 }
 
 void ImageView::setContentMode(ContentMode mode)
 {
+    damageDrawnArea();
     m_contentMode = mode;
     setNeedsDisplay();
 }
@@ -112,4 +116,12 @@ void ImageView::drawContent(Canvas& canvas)
         return;
     // Aspect-fill and the unscaled modes may reach past the bounds; clipsToBounds cuts them.
     canvas.drawPicture(*picture, fittedRect(picture->size(), bounds(), m_contentMode));
+}
+
+Rect ImageView::drawnContentBounds() const
+{
+    const auto& picture = shownPicture();
+    if (!picture)
+        return View::drawnContentBounds();
+    return fittedRect(picture->size(), bounds(), m_contentMode).unionWith(View::drawnContentBounds());
 }

@@ -47,6 +47,8 @@ public:
 
     [[nodiscard]] Size sizeThatFits(Size size) const override;
     void drawContent(Canvas& canvas) override;
+    // Aspect-fill and the unscaled modes may reach past the bounds.
+    [[nodiscard]] Rect drawnContentBounds() const override;
 
 private:
     [[nodiscard]] const std::optional<Picture>& shownPicture() const;

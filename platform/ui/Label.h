@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -33,8 +35,23 @@ public:
     // The measured text within `size` (the width limits wrapping; a zero size: no limit).
     [[nodiscard]] Size sizeThatFits(Size size) const override;
     void drawContent(Canvas& canvas) override;
+    // Text taller than the label reaches past its bounds.
+    [[nodiscard]] Rect drawnContentBounds() const override;
 
 private:
+    // The lines as drawn, kept until the text, font, line settings or bounds size change: laying
+    // text out costs more than drawing it.
+    struct LaidOutText {
+        Size boundsSize;
+        Rect textRect;
+        std::vector<TextLayout::Line> lines;
+    };
+    [[nodiscard]] const LaidOutText& laidOutText() const;
+    // Where the text showed is drawn again once the change is made.
+    void textLayoutChanging();
+    void textLayoutChanged();
+
+    mutable std::optional<LaidOutText> m_laidOut;
     std::string m_text;
     Font m_font;
     Color m_textColor = Color::black();

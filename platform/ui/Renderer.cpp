@@ -1,5 +1,6 @@
 #include "platform/ui/Renderer.h"
 
+
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/View.h"
@@ -12,7 +13,42 @@ bool isInvisible(const View& view)
     return view.isHidden() || view.presentationAlpha() <= 0;
 }
 
+// Whether `rect` (in the canvas's current coordinates) reaches into the region; everything
+// reaches into no region. A pixel of margin covers antialiased edges.
+bool reachesInto(const Canvas& canvas, const Rect& rect, const Rect* region)
+{
+    return !region || region->intersects(canvas.currentTransform().apply(rect).insetBy(-1, -1));
+}
+
+// `toDevice` maps the view's bounds coordinates to device pixels.
+void collectTurned(const View& view, const AffineTransform& toDevice, std::vector<Rect>& boxes)
+{
+    if (isInvisible(view))
+        return;
+    if (toDevice.b != 0 || toDevice.c != 0) {
+        boxes.push_back(toDevice.apply(view.drawnExtent()).insetBy(-2, -2));
+        return;
+    }
+    for (const auto& child : view.subviews()) {
+        const Rect bounds = child->presentationBounds();
+        const Point center = child->presentationCenter();
+        const AffineTransform childToDevice = child->presentationTransform()
+                                                  .concat(toDevice.translated(center.x, center.y))
+                                                  .translated(-bounds.size.width / 2 - bounds.origin.x,
+                                                      -bounds.size.height / 2 - bounds.origin.y);
+        collectTurned(*child, childToDevice, boxes);
+    }
+}
+
 } // namespace
+
+std::vector<Rect> Renderer::turnedSubtreeBoxes(Window& window, double scale)
+{
+    std::vector<Rect> boxes;
+    const Rect bounds = window.presentationBounds();
+    collectTurned(window, AffineTransform::makeScale(scale, scale).translated(-bounds.origin.x, -bounds.origin.y), boxes);
+    return boxes;
+}
 
 Picture Renderer::render(View& view, double scale)
 {
@@ -33,7 +69,27 @@ Picture Renderer::renderWindow(Window& window, double scale)
     return context.takePicture();
 }
 
+void Renderer::redrawWindow(Window& window, ImageContext& context, const std::vector<Rect>& pixelRects)
+{
+    window.layoutIfNeeded();
+    Canvas& canvas = context.canvas();
+    // One rectangle at a time: see Canvas::clipToDevicePixels.
+    for (const Rect& pixelRect : pixelRects) {
+        canvas.save();
+        canvas.clipToDevicePixels(pixelRect);
+        // The ground of an opaque context, as a fresh one starts.
+        canvas.fillRect(Rect{{0, 0}, context.size()}, Color::black());
+        drawRoot(window, canvas, &pixelRect);
+        canvas.restore();
+    }
+}
+
 void Renderer::draw(View& view, Canvas& canvas)
+{
+    drawRoot(view, canvas, nullptr);
+}
+
+void Renderer::drawRoot(View& view, Canvas& canvas, DeviceRegion region)
 {
     view.layoutIfNeeded();
     if (isInvisible(view))
@@ -42,11 +98,11 @@ void Renderer::draw(View& view, Canvas& canvas)
     canvas.save();
     canvas.translate(-bounds.origin.x, -bounds.origin.y);
     canvas.multiplyAlpha(view.presentationAlpha());
-    drawSelf(view, canvas);
+    drawSelf(view, canvas, region);
     canvas.restore();
 }
 
-void Renderer::drawTree(View& view, Canvas& canvas)
+void Renderer::drawTree(View& view, Canvas& canvas, DeviceRegion region)
 {
     if (isInvisible(view))
         return;
@@ -59,14 +115,19 @@ void Renderer::drawTree(View& view, Canvas& canvas)
         canvas.concat(transform);
     canvas.translate(-bounds.size.width / 2 - bounds.origin.x, -bounds.size.height / 2 - bounds.origin.y);
     canvas.multiplyAlpha(view.presentationAlpha());
-    drawSelf(view, canvas);
+    drawSelf(view, canvas, region);
     canvas.restore();
 }
 
 // In the view's bounds coordinates.
-void Renderer::drawSelf(View& view, Canvas& canvas)
+void Renderer::drawSelf(View& view, Canvas& canvas, DeviceRegion region)
 {
     const Rect bounds = view.presentationBounds();
+    // A clipping view keeps its subtree inside its bounds; any other view may only skip its own
+    // drawing, as its subviews may reach out of it.
+    if (view.clipsToBounds() && !reachesInto(canvas, bounds, region))
+        return;
+    const bool drawsOwn = reachesInto(canvas, view.drawnContentBounds().unionWith(bounds), region);
     const double radius = view.cornerRadius();
     canvas.save();
     if (view.clipsToBounds()) {
@@ -76,19 +137,21 @@ void Renderer::drawSelf(View& view, Canvas& canvas)
             canvas.clipToRect(bounds);
     }
     const Color background = view.backgroundColor();
-    if (!background.isClear()) {
+    if (drawsOwn && !background.isClear()) {
         if (radius > 0)
             canvas.fillRoundedRect(bounds, radius, background);
         else
             canvas.fillRect(bounds, background);
     }
-    view.drawContent(canvas);
+    if (drawsOwn)
+        view.drawContent(canvas);
     // A copy: drawing must not change the tree, but a careless drawContent might.
     const auto children = view.subviews();
     for (const auto& child : children)
-        drawTree(*child, canvas);
-    view.drawOverSubviews(canvas);
+        drawTree(*child, canvas, region);
+    if (drawsOwn)
+        view.drawOverSubviews(canvas);
     canvas.restore();
-    if (view.borderWidth() > 0 && !view.borderColor().isClear())
+    if (drawsOwn && view.borderWidth() > 0 && !view.borderColor().isClear())
         canvas.strokeRoundedRect(bounds, radius, view.borderWidth(), view.borderColor());
 }

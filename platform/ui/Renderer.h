@@ -1,8 +1,12 @@
 #pragma once
 
+#include <vector>
+
+#include "platform/graphics/Geometry.h"
 #include "platform/graphics/Picture.h"
 
 class Canvas;
+class ImageContext;
 class View;
 class Window;
 
@@ -23,8 +27,21 @@ public:
     static void draw(View& view, Canvas& canvas);
     // The whole window (root view, presented views, anything on top) on an opaque black ground.
     static Picture renderWindow(Window& window, double scale);
+    // Draws the window again into `context` (its kept picture, at the context's scale) inside
+    // each of `pixelRects` (whole device pixels): the same pixels there as renderWindow() gives.
+    // Views that show nowhere inside a rectangle are passed over for it.
+    static void redrawWindow(Window& window, ImageContext& context, const std::vector<Rect>& pixelRects);
+
+    // Device-pixel boxes (at `scale`) of the subtrees drawn turned or sheared, clipped to the
+    // window. Qt's antialiasing of such shapes depends on where the clip cuts them, so a partial
+    // redraw must take each of them whole or not at all to give a full redraw's pixels.
+    static std::vector<Rect> turnedSubtreeBoxes(Window& window, double scale);
 
 private:
-    static void drawTree(View& view, Canvas& canvas);
-    static void drawSelf(View& view, Canvas& canvas);
+    // What a partial redraw still draws: a device-pixel rectangle, or everything when null.
+    using DeviceRegion = const Rect*;
+
+    static void drawRoot(View& view, Canvas& canvas, DeviceRegion region);
+    static void drawTree(View& view, Canvas& canvas, DeviceRegion region);
+    static void drawSelf(View& view, Canvas& canvas, DeviceRegion region);
 };

@@ -78,6 +78,7 @@ void View::setBounds(Rect bounds)
 {
     if (bounds == m_bounds)
         return;
+    damageDrawnArea();
     ViewAnimator::Value from;
     from.bounds = presentationBounds();
     const Size oldSize = m_bounds.size;
@@ -94,6 +95,7 @@ void View::setCenter(Point center)
 {
     if (center == m_center)
         return;
+    damageDrawnArea();
     ViewAnimator::Value from;
     from.center = presentationCenter();
     m_center = center;
@@ -105,6 +107,7 @@ void View::setTransform(AffineTransform transform)
 {
     if (transform == m_transform)
         return;
+    damageDrawnArea();
     ViewAnimator::Value from;
     from.transform = presentationTransform();
     m_transform = transform;
@@ -117,6 +120,7 @@ void View::setAlpha(double alpha)
     alpha = std::clamp(alpha, 0.0, 1.0);
     if (alpha == m_alpha)
         return;
+    damageDrawnArea();
     ViewAnimator::Value from;
     from.alpha = presentationAlpha();
     m_alpha = alpha;
@@ -126,6 +130,9 @@ void View::setAlpha(double alpha)
 
 void View::setHidden(bool hidden)
 {
+    if (hidden == m_hidden)
+        return;
+    damageDrawnArea();
     m_hidden = hidden;
     setNeedsDisplay();
 }
@@ -138,6 +145,7 @@ void View::setBackgroundColor(Color color)
 
 void View::setClipsToBounds(bool clips)
 {
+    damageDrawnArea();
     m_clipsToBounds = clips;
     setNeedsDisplay();
 }
@@ -163,6 +171,51 @@ void View::setCornerRadius(double radius)
 void View::setNeedsDisplay()
 {
     markDisplayChanged();
+    damageDrawnArea();
+}
+
+Rect View::presentedToSuperview(const Rect& rect) const
+{
+    const Rect bounds = presentationBounds();
+    const Point center = presentationCenter();
+    const Rect local = rect.offsetBy(-bounds.origin.x - bounds.size.width / 2, -bounds.origin.y - bounds.size.height / 2);
+    return presentationTransform().apply(local).offsetBy(center.x, center.y);
+}
+
+Rect View::drawnExtent() const
+{
+    if (m_hidden || presentationAlpha() <= 0)
+        return {};
+    const Rect bounds = presentationBounds();
+    // The border lies inside the bounds, and a clipping view keeps its whole subtree inside them.
+    if (m_clipsToBounds)
+        return bounds;
+    Rect extent = drawnContentBounds().unionWith(bounds);
+    for (const auto& child : m_subviews) {
+        const Rect childExtent = child->drawnExtent();
+        if (!childExtent.isEmpty())
+            extent = extent.unionWith(child->presentedToSuperview(childExtent));
+    }
+    return extent;
+}
+
+void View::damageDrawnArea() const
+{
+    if (m_superview.expired() && !dynamic_cast<const Window*>(this))
+        return;
+    Rect area = drawnExtent();
+    const View* view = this;
+    for (auto parent = m_superview.lock(); parent && !area.isEmpty(); parent = parent->m_superview.lock()) {
+        area = view->presentedToSuperview(area);
+        if (parent->m_clipsToBounds)
+            area = area.intersection(parent->presentationBounds());
+        view = parent.get();
+    }
+    if (area.isEmpty())
+        return;
+    if (auto* window = dynamic_cast<const Window*>(view))
+        const_cast<Window*>(window)->addDamage(area.offsetBy(-window->presentationBounds().origin.x,
+            -window->presentationBounds().origin.y));
 }
 
 void View::markDisplayChanged()
@@ -249,9 +302,11 @@ void View::insertAt(const std::shared_ptr<View>& view, std::size_t index)
     auto keep = view;
     if (view->superview().get() == this) {
         // Reordering only: no move hooks.
+        view->damageDrawnArea();
         m_subviews.erase(std::find(m_subviews.begin(), m_subviews.end(), view));
         m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_subviews.size())), view);
-        setNeedsDisplay();
+        markDisplayChanged();
+        view->damageDrawnArea();
         return;
     }
     view->willMoveToSuperview(self);
@@ -260,7 +315,8 @@ void View::insertAt(const std::shared_ptr<View>& view, std::size_t index)
     view->m_superview = weak_from_this();
     view->setNeedsLayout();
     view->didMoveToSuperview();
-    setNeedsDisplay();
+    markDisplayChanged();
+    view->damageDrawnArea();
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view)
@@ -297,11 +353,15 @@ void View::detach()
     m_superview.reset();
     if (!parent)
         return;
+    // Still in place: where it showed is drawn again without it.
+    m_superview = parent;
+    damageDrawnArea();
+    m_superview.reset();
     auto& siblings = parent->m_subviews;
     auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& v) { return v.get() == this; });
     if (it != siblings.end())
         siblings.erase(it);
-    parent->setNeedsDisplay();
+    markDisplayChanged();
 }
 
 bool View::isDescendantOf(const View* view) const

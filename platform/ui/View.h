@@ -158,8 +158,18 @@ public:
     // Draws over the subviews, in bounds coordinates and inside the clip, before the border. For
     // marks that belong to the view and must stay in front of whatever it holds.
     virtual void drawOverSubviews(Canvas& canvas) { }
-    // Marks what is on screen stale; property setters call it.
+    // Marks what is on screen stale; property setters call it. The window draws again where this
+    // view and its subtree show now.
     void setNeedsDisplay();
+    // Where drawContent() and drawOverSubviews() may draw, in bounds coordinates: the bounds unless a
+    // view draws past them (a picture reaching out, text taller than its label).
+    [[nodiscard]] virtual Rect drawnContentBounds() const { return presentationBounds(); }
+    // Where this view and its subtree draw as now presented, in bounds coordinates (clipping
+    // included, hidden and transparent views left out); empty when nothing shows.
+    [[nodiscard]] Rect drawnExtent() const;
+    // Tells the window to draw again where the view and its subtree show now. Changes of geometry,
+    // visibility and order call it before the change and again after.
+    void damageDrawnArea() const;
     // Grows with every change of anything drawn anywhere; the shell redraws when it moves.
     [[nodiscard]] static std::uint64_t displayGeneration();
 
@@ -215,6 +225,8 @@ private:
     };
 
     static void markDisplayChanged();
+    // Maps a rectangle of the presented bounds into the superview's bounds coordinates (a box).
+    [[nodiscard]] Rect presentedToSuperview(const Rect& rect) const;
     void detach();
     void insertAt(const std::shared_ptr<View>& view, std::size_t index);
     void resizeSubviews(Size oldSize);

@@ -138,7 +138,9 @@ void ViewAnimator::removeAnimations(View& view)
         return true;
     });
     for (auto& animation : removed) {
+        view.damageDrawnArea();
         clearPresentation(view, animation.property);
+        view.damageDrawnArea();
         finish(animation, false);
     }
 }
@@ -159,12 +161,16 @@ void ViewAnimator::tick()
             return true;
         }
         const double elapsed = now - animation.start;
+        // Drawn again where the view showed and where it shows next.
+        view->damageDrawnArea();
         if (elapsed + kEndSlack >= animation.duration) {
             clearPresentation(*view, animation.property);
+            view->damageDrawnArea();
             done.push_back(std::move(animation));
             return true;
         }
         apply(*view, animation, elapsed <= 0 ? 0 : elapsed / animation.duration);
+        view->damageDrawnArea();
         return false;
     });
     View::markDisplayChanged();

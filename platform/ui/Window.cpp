@@ -2,13 +2,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 
 namespace {
+
+// Beyond this many damaged rectangles a frame redraws their bounding box instead.
+constexpr std::size_t kMaxDamageRects = 16;
+
+// `rect` grown until each turned box it touches lies wholly inside it (see
+// Renderer::turnedSubtreeBoxes), whole pixels within `frame`.
+Rect takingTurnedWhole(Rect rect, const std::vector<Rect>& turned, const Rect& frame)
+{
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Rect& box : turned) {
+            const Rect inFrame = box.intersection(frame);
+            if (!inFrame.intersects(rect) || rect.intersection(inFrame) == inFrame)
+                continue;
+            const Rect u = rect.unionWith(inFrame);
+            const double x0 = std::floor(u.minX());
+            const double y0 = std::floor(u.minY());
+            rect = Rect::make(x0, y0, std::ceil(u.maxX()) - x0, std::ceil(u.maxY()) - y0).intersection(frame);
+            grown = true;
+        }
+    }
+    return rect;
+}
 
 // Taps closer than this in time and place count as one multiple tap.
 constexpr double kMultiTapInterval = 0.35;
@@ -19,6 +45,8 @@ constexpr double kMultiTapDistance = 20;
 Window::Window(Rect frame) : View(frame)
 {
 }
+
+Window::~Window() = default;
 
 std::shared_ptr<Window> Window::create(Rect frame)
 {
@@ -220,4 +248,69 @@ void Window::deliver(Responder& responder, const std::shared_ptr<Touch>& touch, 
         responder.touchesCancelled(touches);
         break;
     }
+}
+
+void Window::addDamage(const Rect& rect)
+{
+    if (m_damagedAll || rect.isEmpty())
+        return;
+    for (Rect& known : m_damage) {
+        if (known.intersection(rect) == rect)
+            return;
+    }
+    m_damage.push_back(rect);
+    if (m_damage.size() > kMaxDamageRects) {
+        Rect all = m_damage.front();
+        for (const Rect& r : m_damage)
+            all = all.unionWith(r);
+        m_damage.assign(1, all);
+    }
+}
+
+std::vector<Rect> Window::damagedPixels(double scale) const
+{
+    const Rect frame = Rect::make(0, 0, m_frame->pixelWidth(), m_frame->pixelHeight());
+    if (m_damagedAll)
+        return {frame};
+    const std::vector<Rect> turned = Renderer::turnedSubtreeBoxes(const_cast<Window&>(*this), scale);
+    std::vector<Rect> pixels;
+    for (const Rect& r : m_damage) {
+        // Outwards to whole pixels, and one more for antialiased edges.
+        const double x0 = std::floor(r.minX() * scale) - 1;
+        const double y0 = std::floor(r.minY() * scale) - 1;
+        const double x1 = std::ceil(r.maxX() * scale) + 1;
+        const double y1 = std::ceil(r.maxY() * scale) + 1;
+        Rect inside = Rect::make(x0, y0, x1 - x0, y1 - y0).intersection(frame);
+        if (inside.isEmpty())
+            continue;
+        inside = takingTurnedWhole(inside, turned, frame);
+        // Each rectangle is drawn in a pass of its own, so overlapping ones become one.
+        for (auto it = pixels.begin(); it != pixels.end();) {
+            if (it->intersects(inside)) {
+                inside = inside.unionWith(*it);
+                pixels.erase(it);
+                it = pixels.begin();
+            } else {
+                ++it;
+            }
+        }
+        pixels.push_back(takingTurnedWhole(inside, turned, frame));
+    }
+    return pixels;
+}
+
+std::vector<Rect> Window::renderFrame(double scale)
+{
+    // Laying out first: what it moves is damage of this frame.
+    layoutIfNeeded();
+    const Rect bounds = presentationBounds();
+    if (!m_frame || m_frame->scale() != scale || m_frame->size() != bounds.size) {
+        m_frame = std::make_unique<ImageContext>(bounds.size, true, scale);
+        m_damagedAll = true;
+    }
+    const auto pixels = damagedPixels(scale);
+    m_damage.clear();
+    m_damagedAll = false;
+    Renderer::redrawWindow(*this, *m_frame, pixels);
+    return pixels;
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 
+class ImageContext;
 class ViewController;
 
 // The root of the view tree on screen. It holds the root controller's view, the views of
@@ -15,6 +16,7 @@ class ViewController;
 class Window : public View {
 public:
     explicit Window(Rect frame = Screen::mainScreen().bounds());
+    ~Window() override;
     static std::shared_ptr<Window> create(Rect frame = Screen::mainScreen().bounds());
 
     [[nodiscard]] std::shared_ptr<ViewController> rootViewController() const { return m_rootViewController; }
@@ -40,7 +42,20 @@ public:
     // views presented before it, below anything else on top.
     void addPresentationView(const std::shared_ptr<View>& view);
 
+    // Marks a rectangle (window points) to be drawn again by the next renderFrame(); the views
+    // report where they changed.
+    void addDamage(const Rect& rect);
+    // Brings the picture the window keeps between frames up to date at `scale`: all of it on the
+    // first call and after a change of scale or size, afterwards only what was damaged since.
+    // Returns the rectangles drawn again, in whole device pixels (none: nothing changed).
+    std::vector<Rect> renderFrame(double scale);
+    // The kept picture as the last renderFrame() left it; null before the first.
+    [[nodiscard]] const ImageContext* frameContext() const { return m_frame.get(); }
+
 private:
+    // The damage as whole device pixels inside the frame, few rectangles.
+    [[nodiscard]] std::vector<Rect> damagedPixels(double scale) const;
+
     // Each view from `view` up to the window, its gesture recognisers before it.
     static std::vector<std::weak_ptr<Responder>> interceptorsOnPath(const std::shared_ptr<View>& view);
     // Shows the touch's current phase to its path until a responder takes it; true once one has.
@@ -54,6 +69,10 @@ private:
     static void endInterception(const Touch& touch, const std::vector<std::weak_ptr<Responder>>& shown,
         const std::shared_ptr<Responder>& except);
     static void deliver(Responder& responder, const std::shared_ptr<Touch>& touch, TouchPhase phase);
+
+    std::unique_ptr<ImageContext> m_frame;
+    std::vector<Rect> m_damage;
+    bool m_damagedAll = true;
 
     std::shared_ptr<ViewController> m_rootViewController;
     bool m_visible = false;

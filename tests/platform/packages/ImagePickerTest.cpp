@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowFixture.h"
@@ -278,6 +280,15 @@ TEST_F(ImagePickerFixture, ThumbnailsShowAPlaceholderUntilDecodedThenTheUprightP
         const Rgba8 a = pixelAt(after, *cell(item), {side * 0.25, side * 0.25});
         const Rgba8 b = pixelAt(after, *cell(item), {side * 0.75, side * 0.75});
         EXPECT_FALSE(a == b && a == (Rgba8 {224, 224, 224, 255})) << item;
+    }
+    // Each square draws a picture of exactly its own pixels: nothing is scaled again per frame.
+    const int pixels = static_cast<int>(std::lround(side * Screen::mainScreen().scale()));
+    for (int item = 0; item < 4; ++item) {
+        const auto& shown = cell(item)->shownPicture();
+        ASSERT_TRUE(shown) << item;
+        EXPECT_EQ(shown->pixelWidth(), pixels) << item;
+        EXPECT_EQ(shown->pixelHeight(), pixels) << item;
+        EXPECT_EQ(shown->size(), (Size {side, side})) << item;
     }
 }
 
