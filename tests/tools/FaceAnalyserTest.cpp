@@ -202,3 +202,19 @@ TEST_F(FaceAnalyserTest, FacesPastTheScanLimitTakeTheirProportions)
 }
 
 } // namespace
+
+// A face turned aside: the detector's box leans towards the ear, which the eye cascades also answer
+// to, and the eyes lie close together near the box's other side. The ear lies an eye distance or more
+// from either eye.
+TEST_F(FaceAnalyserTest, OnAFaceTurnedAsideTheEyesAreChosenOverTheEar)
+{
+    const MarkedFace turned {Rect::make(387.8, 83.8, 53.2, 53.2), {395.7, 103.7}, {407.7, 102.5}};
+    const auto picture = Picture::fromFile((kFaces / "2007_007763.jpg").string());
+    if (!picture)
+        GTEST_SKIP() << "needs the example photographs of Debian's libdlib19.1";
+    const FaceAnalysis answer = FaceAnalyser().analyse(*picture, {turned.detected}).front();
+    const double apart = distance(turned.eyeLeft, turned.eyeRight);
+    EXPECT_EQ(answer.eyeSource, EyeSource::Cascade);
+    EXPECT_LT(distance(inPixels(answer.eyeLeft, *picture), turned.eyeLeft), apart * 0.4);
+    EXPECT_LT(distance(inPixels(answer.eyeRight, *picture), turned.eyeRight), apart * 0.4);
+}

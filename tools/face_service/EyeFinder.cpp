@@ -26,17 +26,22 @@ constexpr double kBandOverhang = 0.15;
 // An eye's size, in fractions of the face's width.
 constexpr double kSmallestEye = 0.10;
 constexpr double kLargestEye = 0.40;
-// A plausible pair: the eyes apart by this share of the face's width, and nearly level.
-constexpr double kNearestEyes = 0.22;
+// A plausible pair: the eyes apart by this share of the face's width (less on a face turned aside),
+// and nearly level.
+constexpr double kNearestEyes = 0.18;
 constexpr double kFarthestEyes = 0.60;
 constexpr double kMostTilt = 0.35;
 // How much a pair's distance from the average eyes (in face widths) weighs against the cascades'
 // raw hits when choosing between pairs.
 constexpr double kMissWeight = 20;
+// How much a pair's mean lightness (0 to 1 in the equalised scan) weighs against the hits.
+constexpr double kDarkWeight = 60;
 // Hits closer than this share of the face's width are one eye; an eye with fewer raw hits than
 // kWeakestEye is taken for a chance hit.
 constexpr double kSameEye = 0.10;
 constexpr int kWeakestEye = 4;
+// The patch whose mean tells an eye's darkness, in fractions of the face's width.
+constexpr double kIrisWidth = 0.06;
 
 double distance(Point a, Point b)
 {
@@ -46,6 +51,8 @@ double distance(Point a, Point b)
 struct Candidate {
     Point centre;
     int strength = 0;
+    // The mean of the candidate's middle in the equalised scan, 0 (black) to 1 (white).
+    double lightness = 0;
 };
 
 // Candidates closer than `radius` become one, at their centre weighted by strength, with the
@@ -68,8 +75,22 @@ std::vector<Candidate> merged(std::vector<Candidate> candidates, double radius)
     return groups;
 }
 
+// The mean of the scan around `centre` (the size of an iris), 0 to 1: an eye's iris and pupil are
+// darker than a hit on the cheek, an ear or the temple.
+double lightnessAt(const cv::Mat& scanned, Point centre)
+{
+    const int side = static_cast<int>(kScannedFaceWidth * kIrisWidth);
+    const cv::Rect iris = cv::Rect(static_cast<int>(std::lround(centre.x - side / 2.0)),
+                                   static_cast<int>(std::lround(centre.y - side / 2.0)), side, side)
+        & cv::Rect(0, 0, scanned.cols, scanned.rows);
+    if (iris.empty())
+        return 1;
+    return cv::mean(scanned(iris))[0] / 255;
+}
+
 // Of the plausible pairs, the one the cascades are surest of (the most raw hits in its two eyes),
-// less a penalty for lying away from where an average face has its eyes. All in scanned pixels.
+// less a penalty for lying away from where an average face has its eyes and one for light eyes. All
+// in scanned pixels.
 std::optional<FaceProportions::Eyes> bestPair(const std::vector<Candidate>& candidates, const FaceProportions::Eyes& expected)
 {
     std::optional<FaceProportions::Eyes> best;
@@ -82,7 +103,7 @@ std::optional<FaceProportions::Eyes> bestPair(const std::vector<Candidate>& cand
             if (std::abs(right.centre.y - left.centre.y) > apart * kMostTilt)
                 continue;
             const double miss = (distance(left.centre, expected.left) + distance(right.centre, expected.right)) / kScannedFaceWidth;
-            const double score = left.strength + right.strength - kMissWeight * miss;
+            const double score = left.strength + right.strength - kMissWeight * miss - kDarkWeight * (left.lightness + right.lightness) / 2;
             if (!best || score > bestScore) {
                 best = FaceProportions::Eyes {left.centre, right.centre};
                 bestScore = score;
@@ -145,8 +166,8 @@ std::optional<FaceProportions::Eyes> EyeFinder::find(const GrayPicture& picture,
     const cv::Mat image(picture.height, picture.width, CV_8UC1, const_cast<std::uint8_t*>(picture.luma.data()));
     std::vector<cv::Rect> found;
     std::vector<int> strengths;
+    cv::Mat scanned;
     try {
-        cv::Mat scanned;
         cv::resize(image(band), scanned, cv::Size(), magnification, magnification, cv::INTER_CUBIC);
         cv::equalizeHist(scanned, scanned);
         const cv::Size smallest(static_cast<int>(kScannedFaceWidth * kSmallestEye), static_cast<int>(kScannedFaceWidth * kSmallestEye));
@@ -172,6 +193,8 @@ std::optional<FaceProportions::Eyes> EyeFinder::find(const GrayPicture& picture,
     }
     candidates = merged(std::move(candidates), kScannedFaceWidth * kSameEye);
     std::erase_if(candidates, [](const Candidate& candidate) { return candidate.strength < kWeakestEye; });
+    for (Candidate& candidate : candidates)
+        candidate.lightness = lightnessAt(scanned, candidate.centre);
 
     auto toPicture = [&](Point scannedPoint) {
         return Point {band.x + scannedPoint.x / magnification, band.y + scannedPoint.y / magnification};
