@@ -1,16 +1,16 @@
-// The cost of one shop request through the HTTP layer (queue, main-thread delivery, response
-// convention) next to the same GET with a bare reused libcurl handle, over loopback.
+// The cost of one shop request through the HTTP layer (queue, transfer on the main loop, response
+// convention) next to the same work with a bare reused libcurl handle (GET and JSON parse), over
+// loopback with an uncompressed reply.
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <httplib.h>
 
 #include "bench/RunBenchmarks.h"
 #include "platform/foundation/RunLoop.h"
 #include "services/HttpRequest.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 
@@ -25,39 +25,25 @@ std::string pageBody()
     return page.dump();
 }
 
-class Server {
-public:
-    Server()
-    {
-        m_server.set_tcp_nodelay(true);
-        m_server.set_keep_alive_max_count(1000000);
-        m_server.set_keep_alive_timeout(1);
-        m_server.Get("/download_glass.php", [body = pageBody()](const httplib::Request&, httplib::Response& response) {
-            response.set_content(body, "application/json");
-        });
-        const int port = m_server.bind_to_any_port("127.0.0.1");
-        m_url = "http://127.0.0.1:" + std::to_string(port) + "/download_glass.php?start=0&count=12&category=A";
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-    }
-    ~Server()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    [[nodiscard]] const std::string& url() const { return m_url; }
-
-private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    std::string m_url;
-};
-
-Server& server()
+// The shop's page on a loopback server that keeps connections, as the shop's server does. Never
+// destroyed: its connections stay open until the process ends.
+LoopbackServer& server()
 {
-    static Server instance;
-    return instance;
+    static LoopbackServer* instance = [] {
+        auto* created = new LoopbackServer;
+        created->keepConnectionsAlive();
+        created->get("/download_glass.php", [body = pageBody()](const LoopbackRequest&, LoopbackReply& reply) {
+            reply.setContent(body, "application/json");
+        });
+        created->start();
+        return created;
+    }();
+    return *instance;
+}
+
+std::string pageURL()
+{
+    return server().url("/download_glass.php?start=0&count=12&category=A");
 }
 
 // One request through the layer; returns false when it did not succeed.
@@ -90,8 +76,7 @@ public:
         curl_easy_setopt(m_handle, CURLOPT_TCP_NODELAY, 1L);
         curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, collect);
         curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, &m_body);
-        // As the session asks: any encoding, so the server may compress here too and the ratio
-        // measures the layer, not the compression.
+        // As the session asks (the loopback server never compresses).
         curl_easy_setopt(m_handle, CURLOPT_ACCEPT_ENCODING, "");
     }
     ~RawCurl() { curl_easy_cleanup(m_handle); }
@@ -101,7 +86,8 @@ public:
         long status = 0;
         const bool ok = curl_easy_perform(m_handle) == CURLE_OK
             && curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
-        return ok && !m_body.empty();
+        // The same work as the layer: the reply parsed as the shop's JSON.
+        return ok && !m_body.empty() && JsonText::parse(m_body, JsonText::Fragments::Refused).has_value();
     }
 
 private:
@@ -112,7 +98,7 @@ private:
 void BM_HttpRequestLayer(benchmark::State& state)
 {
     auto http = HttpRequest::create();
-    const std::string url = server().url();
+    const std::string url = pageURL();
     for (auto _ : state) {
         if (!layerRequest(*http, url))
             state.SkipWithError("request failed");
@@ -122,7 +108,7 @@ BENCHMARK(BM_HttpRequestLayer)->Unit(benchmark::kMicrosecond);
 
 void BM_RawCurl(benchmark::State& state)
 {
-    RawCurl curl(server().url());
+    RawCurl curl(pageURL());
     for (auto _ : state) {
         if (!curl.get())
             state.SkipWithError("request failed");
@@ -135,8 +121,8 @@ void BM_LayerOverRawCurl(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     auto http = HttpRequest::create();
-    RawCurl curl(server().url());
-    const std::string url = server().url();
+    RawCurl curl(pageURL());
+    const std::string url = pageURL();
     Clock::duration layerTime {};
     Clock::duration curlTime {};
     for (auto _ : state) {

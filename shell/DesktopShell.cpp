@@ -16,6 +16,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "shell/RunLoopSourceNotifiers.h"
 #include "shell/ShellWidget.h"
 
 namespace {
@@ -86,6 +87,7 @@ int DesktopShell::run(int argc, char** argv, std::shared_ptr<ApplicationDelegate
             status = 1;
         }
     } else {
+        const RunLoopSourceNotifiers sourceNotifiers;
         ShellWidget widget;
         widget.setWindowTitle(QString::fromUtf8("汀溪眼镜"));
         widget.show();

@@ -87,7 +87,7 @@ void ShellWidget::pump()
 
 void ShellWidget::armLoopTimer()
 {
-    const double wait = RunLoop::main().secondsUntilNextTimer();
+    const double wait = RunLoop::main().secondsUntilNextWake();
     if (wait < 0) {
         m_loopTimer.stop();
         return;

@@ -1,13 +1,26 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "platform/foundation/ExceptionBarrier.h"
+#include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Timer.h"
 
-RunLoop::RunLoop() : m_clock(std::make_shared<SteadyClock>()), m_thread(std::this_thread::get_id()) { }
+RunLoop::RunLoop()
+    : m_wakeDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , m_clock(std::make_shared<SteadyClock>())
+    , m_thread(std::this_thread::get_id())
+{
+}
 
 RunLoop& RunLoop::main()
 {
@@ -25,7 +38,23 @@ void RunLoop::post(Task task)
         m_tasks.push_back(std::move(task));
         handler = m_wakeHandler;
     }
-    m_wake.notify_all();
+    // The loop marks itself sleeping before it looks at the queue a last time, so a task pushed
+    // after that look always finds the mark and writes.
+    if (m_sleeping.load())
+        (void)eventfd_write(m_wakeDescriptor, 1);
+    if (handler)
+        handler();
+}
+
+void RunLoop::wake()
+{
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        handler = m_wakeHandler;
+    }
+    if (m_sleeping.load())
+        (void)eventfd_write(m_wakeDescriptor, 1);
     if (handler)
         handler();
 }
@@ -47,6 +76,8 @@ bool isMainThread()
 
 bool RunLoop::runPending()
 {
+    if (!m_sources.empty())
+        performSources();
     std::vector<Task> tasks;
     {
         std::lock_guard lock(m_mutex);
@@ -113,6 +144,96 @@ double RunLoop::secondsUntilNextTimer() const
     return next;
 }
 
+double RunLoop::secondsUntilSourceDue() const
+{
+    double next = -1;
+    for (const auto& source : m_sources) {
+        const double wait = source->secondsUntilDue();
+        if (wait >= 0 && (next < 0 || wait < next))
+            next = wait;
+    }
+    return next;
+}
+
+double RunLoop::secondsUntilNextWake() const
+{
+    const double timerWait = m_clock->isManual() ? -1 : secondsUntilNextTimer();
+    const double sourceWait = secondsUntilSourceDue();
+    if (timerWait < 0)
+        return sourceWait;
+    return sourceWait < 0 ? timerWait : std::min(timerWait, sourceWait);
+}
+
+void RunLoop::performSources()
+{
+    if (m_sources.empty())
+        return;
+    std::vector<pollfd> descriptors;
+    descriptors.reserve(m_sources.size());
+    for (const auto& source : m_sources)
+        descriptors.push_back(pollfd { source->descriptor(), POLLIN, 0 });
+    if (poll(descriptors.data(), descriptors.size(), 0) < 0)
+        return;
+    // A source may add or remove sources while it runs.
+    const auto sources = m_sources;
+    for (std::size_t index = 0; index < sources.size(); ++index) {
+        const double due = sources[index]->secondsUntilDue();
+        const bool isDue = due >= 0 && due < 1e-9;
+        if (descriptors[index].revents != 0 || isDue)
+            ExceptionBarrier::run("run loop source", [&] { sources[index]->perform(); });
+    }
+}
+
+void RunLoop::addSource(std::shared_ptr<RunLoopSource> source)
+{
+    const int descriptor = source->descriptor();
+    m_sources.push_back(std::move(source));
+    if (m_sourceWatchHandler)
+        m_sourceWatchHandler(descriptor, true);
+}
+
+void RunLoop::removeSource(const RunLoopSource* source)
+{
+    const auto it = std::find_if(m_sources.begin(), m_sources.end(), [&](const auto& entry) { return entry.get() == source; });
+    if (it == m_sources.end())
+        return;
+    const int descriptor = (*it)->descriptor();
+    m_sources.erase(it);
+    if (m_sourceWatchHandler)
+        m_sourceWatchHandler(descriptor, false);
+}
+
+void RunLoop::setSourceWatchHandler(std::function<void(int descriptor, bool watch)> handler)
+{
+    m_sourceWatchHandler = std::move(handler);
+    if (!m_sourceWatchHandler)
+        return;
+    for (const auto& source : m_sources)
+        m_sourceWatchHandler(source->descriptor(), true);
+}
+
+void RunLoop::sleep(double seconds)
+{
+    std::vector<pollfd> descriptors;
+    descriptors.reserve(m_sources.size() + 1);
+    descriptors.push_back(pollfd { m_wakeDescriptor, POLLIN, 0 });
+    for (const auto& source : m_sources)
+        descriptors.push_back(pollfd { source->descriptor(), POLLIN, 0 });
+    m_sleeping.store(true);
+    bool idle = false;
+    {
+        std::lock_guard lock(m_mutex);
+        idle = m_tasks.empty();
+    }
+    if (idle) {
+        const double millis = std::ceil(std::max(0.0, seconds) * 1000.0);
+        (void)poll(descriptors.data(), descriptors.size(), static_cast<int>(std::min(millis, double(INT_MAX))));
+    }
+    m_sleeping.store(false);
+    eventfd_t drained = 0;
+    (void)eventfd_read(m_wakeDescriptor, &drained);
+}
+
 bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSeconds)
 {
     using namespace std::chrono;
@@ -123,14 +244,11 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSec
             return true;
         if (steady_clock::now() >= deadline)
             return condition();
+        // The condition may also change on another thread without a task: look again now and then.
         double wait = 0.01;
-        if (!m_clock->isManual()) {
-            const double timerWait = secondsUntilNextTimer();
-            if (timerWait >= 0)
-                wait = std::min(wait, timerWait);
-        }
-        std::unique_lock lock(m_mutex);
-        m_wake.wait_for(lock, duration<double>(wait), [this] { return !m_tasks.empty(); });
+        if (const double next = secondsUntilNextWake(); next >= 0)
+            wait = std::min(wait, next);
+        sleep(std::min(wait, duration<double>(deadline - steady_clock::now()).count()));
     }
 }
 
@@ -183,7 +301,9 @@ void RunLoop::schedule(std::shared_ptr<Timer> timer)
         timer->m_fireDate = m_clock->now() + timer->m_interval;
         m_timers.push_back(std::move(timer));
     }
-    m_wake.notify_all();
+    // A loop asleep for longer than this timer's interval looks again.
+    if (m_sleeping.load())
+        (void)eventfd_write(m_wakeDescriptor, 1);
 }
 
 void RunLoop::reset()

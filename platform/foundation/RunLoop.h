@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -10,10 +9,12 @@
 
 #include "platform/foundation/Clock.h"
 
+class RunLoopSource;
 class Timer;
 
-// The main thread's run loop: a queue of tasks posted from any thread and the timers. The desktop
-// shell turns it from Qt's event loop; tests turn it with runUntil().
+// The main thread's run loop: a queue of tasks posted from any thread, the timers, and the sources
+// (descriptors with deadlines, such as the URL session's sockets). The desktop shell turns it from
+// Qt's event loop; tests turn it with runUntil(), which sleeps until a task, a timer or a source.
 class RunLoop {
 public:
     using Task = std::function<void()>;
@@ -25,10 +26,24 @@ public:
     // Posts a task to run on the loop's thread, after the tasks posted before it. Any thread.
     void post(Task task);
 
-    // Runs every task that is queued now, then every timer that is due now, each once: a timer that
-    // falls due again while this pass runs waits for the next pass. A task or timer that throws is
-    // logged and the pass goes on. Returns true when something ran. Main thread only.
+    // Runs every source that is ready or due, then every task that is queued now, then every timer
+    // that is due now, each once: a timer that falls due again while this pass runs waits for the
+    // next pass. A task or timer that throws is logged and the pass goes on. Returns true when a task
+    // or a timer ran. Main thread only.
     bool runPending();
+
+    // Runs every source whose descriptor is readable or whose deadline has come. Main thread only.
+    void performSources();
+
+    // Sources are added and removed on the loop's thread; the loop keeps them until removed.
+    void addSource(std::shared_ptr<RunLoopSource> source);
+    void removeSource(const RunLoopSource* source);
+    // Told (on the loop's thread) of each source's descriptor as it comes (true) and goes (false), so
+    // an outer event loop can watch it; setting it tells of the sources already there.
+    void setSourceWatchHandler(std::function<void(int descriptor, bool watch)> handler);
+
+    // Wakes a sleeping loop (and the outer event loop) so that it looks at its deadlines again. Any thread.
+    void wake();
 
     // Turns the loop until `condition` holds or `timeoutSeconds` of real time have passed.
     // Returns the condition's last value. Main thread only.
@@ -50,6 +65,9 @@ public:
 
     // Seconds until the next timer is due (a negative value when there is none).
     [[nodiscard]] double secondsUntilNextTimer() const;
+    // Real seconds until the next timer or source deadline (negative when there is none): how long
+    // an outer event loop may sleep when no task and no descriptor wakes it.
+    [[nodiscard]] double secondsUntilNextWake() const;
 
     // Makes the calling thread the loop's thread (the program's and the tests' main()).
     void adoptCurrentThread();
@@ -63,10 +81,18 @@ private:
     RunLoop();
     void schedule(std::shared_ptr<Timer> timer);
     bool fireDueTimers();
+    // Sleeps until a task is posted, a source's descriptor turns readable, or `seconds` have passed.
+    void sleep(double seconds);
+    [[nodiscard]] double secondsUntilSourceDue() const;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
+    // Written when a task arrives while the loop sleeps (an eventfd).
+    int m_wakeDescriptor = -1;
+    std::atomic<bool> m_sleeping { false };
     std::vector<Task> m_tasks;
+    // The loop's thread only.
+    std::vector<std::shared_ptr<RunLoopSource>> m_sources;
+    std::function<void(int, bool)> m_sourceWatchHandler;
     std::vector<std::shared_ptr<Timer>> m_timers;
     std::shared_ptr<Clock> m_clock;
     std::function<void()> m_wakeHandler;

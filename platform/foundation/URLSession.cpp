@@ -1,18 +1,24 @@
 #include "platform/foundation/URLSession.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
-#include <deque>
-#include <thread>
+#include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include <curl/curl.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Settings.h"
 
 // The error table names libcurl's numbers for the failures the platform tells apart.
@@ -222,33 +228,43 @@ class SessionTask;
 
 } // namespace
 
-// One thread runs every asynchronous transfer of a session on a curl multi handle. Other threads
-// hand it work through a queue and wake it with curl_multi_wakeup.
-class URLSession::Engine : public std::enable_shared_from_this<URLSession::Engine> {
+// The main run loop runs every asynchronous transfer of a session on a curl multi handle: the loop
+// sleeps on an epoll descriptor that holds curl's sockets and wakes at curl's deadline, so a
+// request made on the main thread goes out and comes back without a thread hop. Other threads hand
+// their requests and cancellations to the main loop.
+class URLSession::Engine : public RunLoopSource, public std::enable_shared_from_this<URLSession::Engine> {
 public:
     Engine();
-    ~Engine();
+    ~Engine() override;
     void start();
     void stop();
     void add(std::shared_ptr<SessionTask> task, std::unique_ptr<Transfer> transfer);
     void abort(const std::shared_ptr<SessionTask>& task);
-    // An idle handle of an ended transfer, or a new one.
+    // An idle handle of an ended transfer, or a new one. Any thread.
     CURL* takeHandle();
 
+    [[nodiscard]] int descriptor() const override { return m_epoll; }
+    [[nodiscard]] double secondsUntilDue() const override;
+    void perform() override;
+
 private:
-    void run();
+    using Clock = std::chrono::steady_clock;
+    static int watchSocket(CURL* easy, curl_socket_t socket, int what, void* engine, void* socketData);
+    static int setDeadline(CURLM* multi, long milliseconds, void* engine);
+    void addOnLoop(std::shared_ptr<SessionTask> task, std::unique_ptr<Transfer> transfer);
+    void abortOnLoop(const std::shared_ptr<SessionTask>& task);
+    void collectFinished();
     void finishAll();
     void recycle(CURL* easy);
 
     CURLM* m_multi = nullptr;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    bool m_stopping = false;
-    std::deque<std::pair<std::shared_ptr<SessionTask>, std::unique_ptr<Transfer>>> m_incoming;
-    std::vector<std::shared_ptr<SessionTask>> m_aborts;
-    // Owned by the engine's thread only.
-    std::unordered_map<CURL*, std::pair<std::shared_ptr<SessionTask>, std::unique_ptr<Transfer>>> m_active;
+    int m_epoll = -1;
+    std::mutex m_idleMutex;
     std::vector<CURL*> m_idle;
+    // The main loop's thread only.
+    bool m_stopped = false;
+    std::optional<Clock::time_point> m_deadline;
+    std::unordered_map<CURL*, std::pair<std::shared_ptr<SessionTask>, std::unique_ptr<Transfer>>> m_active;
 };
 
 namespace {
@@ -314,73 +330,176 @@ private:
 
 } // namespace
 
-URLSession::Engine::Engine()
+URLSession::Engine::Engine() : m_epoll(epoll_create1(EPOLL_CLOEXEC))
 {
     initializeCurlOnce();
     m_multi = curl_multi_init();
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &Engine::watchSocket);
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &Engine::setDeadline);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
 }
 
 URLSession::Engine::~Engine()
 {
-    stop();
     for (CURL* easy : m_idle)
         curl_easy_cleanup(easy);
     if (m_multi)
         curl_multi_cleanup(m_multi);
+    if (m_epoll >= 0)
+        close(m_epoll);
 }
 
 void URLSession::Engine::start()
 {
-    m_thread = std::thread([this] { run(); });
+    if (RunLoop::main().isLoopThread()) {
+        RunLoop::main().addSource(shared_from_this());
+        return;
+    }
+    RunLoop::main().post([self = shared_from_this()] {
+        if (!self->m_stopped)
+            RunLoop::main().addSource(self);
+    });
 }
 
 void URLSession::Engine::stop()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping)
-            return;
-        m_stopping = true;
-    }
-    curl_multi_wakeup(m_multi);
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    RunLoop::main().removeSource(this);
     finishAll();
+}
+
+int URLSession::Engine::watchSocket(CURL*, curl_socket_t socket, int what, void* engine, void*)
+{
+    const int epoll = static_cast<Engine*>(engine)->m_epoll;
+    if (what == CURL_POLL_REMOVE) {
+        epoll_ctl(epoll, EPOLL_CTL_DEL, socket, nullptr);
+        return 0;
+    }
+    epoll_event event {};
+    event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+    event.data.fd = socket;
+    if (epoll_ctl(epoll, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT)
+        epoll_ctl(epoll, EPOLL_CTL_ADD, socket, &event);
+    return 0;
+}
+
+int URLSession::Engine::setDeadline(CURLM*, long milliseconds, void* engine)
+{
+    auto& self = *static_cast<Engine*>(engine);
+    if (milliseconds < 0) {
+        self.m_deadline.reset();
+        return 0;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    const bool sooner = !self.m_deadline || deadline < *self.m_deadline;
+    self.m_deadline = deadline;
+    // An outer event loop that sleeps until the old deadline must look again.
+    if (sooner)
+        RunLoop::main().wake();
+    return 0;
+}
+
+double URLSession::Engine::secondsUntilDue() const
+{
+    if (!m_deadline)
+        return -1;
+    return std::max(0.0, std::chrono::duration<double>(*m_deadline - Clock::now()).count());
+}
+
+void URLSession::Engine::perform()
+{
+    int running = 0;
+    std::array<epoll_event, 16> events {};
+    const int ready = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), 0);
+    for (int index = 0; index < ready; ++index) {
+        const uint32_t flags = events[static_cast<std::size_t>(index)].events;
+        const int mask = ((flags & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((flags & EPOLLOUT) ? CURL_CSELECT_OUT : 0)
+            | ((flags & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
+        curl_multi_socket_action(m_multi, events[static_cast<std::size_t>(index)].data.fd, mask, &running);
+    }
+    if (m_deadline && *m_deadline <= Clock::now()) {
+        m_deadline.reset();
+        curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    }
+    collectFinished();
+}
+
+void URLSession::Engine::collectFinished()
+{
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        CURL* easy = message->easy_handle;
+        const CURLcode code = message->data.result;
+        const auto it = m_active.find(easy);
+        curl_multi_remove_handle(m_multi, easy);
+        if (it == m_active.end())
+            continue;
+        auto [task, transfer] = std::move(it->second);
+        m_active.erase(it);
+        URLResult result = outcome(*transfer, code);
+        transfer.reset();
+        recycle(easy);
+        task->finish(std::move(result));
+    }
 }
 
 void URLSession::Engine::add(std::shared_ptr<SessionTask> task, std::unique_ptr<Transfer> transfer)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_stopping) {
-            m_incoming.emplace_back(std::move(task), std::move(transfer));
-            task = nullptr;
-        }
+    if (RunLoop::main().isLoopThread()) {
+        addOnLoop(std::move(task), std::move(transfer));
+        return;
     }
-    if (task) {
+    // A task holds what it captures by copy: the transfer travels in a shared box.
+    auto box = std::make_shared<std::unique_ptr<Transfer>>(std::move(transfer));
+    RunLoop::main().post([self = shared_from_this(), task = std::move(task), box] { self->addOnLoop(task, std::move(*box)); });
+}
+
+void URLSession::Engine::addOnLoop(std::shared_ptr<SessionTask> task, std::unique_ptr<Transfer> transfer)
+{
+    if (m_stopped) {
         URLResult result;
         result.error = cancelledError();
         task->finish(std::move(result));
         curl_easy_cleanup(transfer->easy);
         return;
     }
-    curl_multi_wakeup(m_multi);
+    if (task->isCancelled()) {
+        recycle(transfer->easy);
+        return;
+    }
+    CURL* easy = transfer->easy;
+    m_active.emplace(easy, std::make_pair(std::move(task), std::move(transfer)));
+    curl_multi_add_handle(m_multi, easy);
 }
 
 void URLSession::Engine::abort(const std::shared_ptr<SessionTask>& task)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping)
-            return;
-        m_aborts.push_back(task);
+    if (RunLoop::main().isLoopThread()) {
+        abortOnLoop(task);
+        return;
     }
-    curl_multi_wakeup(m_multi);
+    RunLoop::main().post([self = shared_from_this(), task] { self->abortOnLoop(task); });
+}
+
+void URLSession::Engine::abortOnLoop(const std::shared_ptr<SessionTask>& task)
+{
+    const auto it = std::find_if(m_active.begin(), m_active.end(), [&](const auto& entry) { return entry.second.first == task; });
+    if (it == m_active.end())
+        return;
+    CURL* easy = it->first;
+    curl_multi_remove_handle(m_multi, easy);
+    m_active.erase(it);
+    recycle(easy);
 }
 
 CURL* URLSession::Engine::takeHandle()
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_idleMutex);
     if (m_idle.empty())
         return curl_easy_init();
     CURL* easy = m_idle.back();
@@ -391,91 +510,29 @@ CURL* URLSession::Engine::takeHandle()
 void URLSession::Engine::recycle(CURL* easy)
 {
     curl_easy_reset(easy);
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_idleMutex);
     if (m_idle.size() < 16)
         m_idle.push_back(easy);
     else
         curl_easy_cleanup(easy);
 }
 
-void URLSession::Engine::run()
-{
-    for (;;) {
-        decltype(m_incoming) incoming;
-        decltype(m_aborts) aborts;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_stopping)
-                return;
-            incoming.swap(m_incoming);
-            aborts.swap(m_aborts);
-        }
-        for (auto& [task, transfer] : incoming) {
-            if (task->isCancelled()) {
-                recycle(transfer->easy);
-                continue;
-            }
-            CURL* easy = transfer->easy;
-            curl_multi_add_handle(m_multi, easy);
-            m_active.emplace(easy, std::make_pair(std::move(task), std::move(transfer)));
-        }
-        for (const auto& task : aborts) {
-            const auto it = std::find_if(m_active.begin(), m_active.end(), [&](const auto& entry) { return entry.second.first == task; });
-            if (it == m_active.end())
-                continue;
-            CURL* easy = it->first;
-            curl_multi_remove_handle(m_multi, easy);
-            m_active.erase(it);
-            recycle(easy);
-        }
-
-        int running = 0;
-        curl_multi_perform(m_multi, &running);
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
-            if (message->msg != CURLMSG_DONE)
-                continue;
-            CURL* easy = message->easy_handle;
-            const CURLcode code = message->data.result;
-            const auto it = m_active.find(easy);
-            curl_multi_remove_handle(m_multi, easy);
-            if (it == m_active.end())
-                continue;
-            auto [task, transfer] = std::move(it->second);
-            m_active.erase(it);
-            URLResult result = outcome(*transfer, code);
-            transfer.reset();
-            recycle(easy);
-            task->finish(std::move(result));
-        }
-        curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
-    }
-}
-
 void URLSession::Engine::finishAll()
 {
-    auto end = [](const std::shared_ptr<SessionTask>& task) {
-        URLResult result;
-        result.error = cancelledError();
-        task->finish(std::move(result));
-    };
     for (auto& [easy, entry] : m_active) {
         curl_multi_remove_handle(m_multi, easy);
         curl_easy_cleanup(easy);
-        end(entry.first);
+        URLResult result;
+        result.error = cancelledError();
+        entry.first->finish(std::move(result));
     }
     m_active.clear();
-    for (auto& [task, transfer] : m_incoming) {
-        curl_easy_cleanup(transfer->easy);
-        end(task);
-    }
-    m_incoming.clear();
-    m_aborts.clear();
+    m_deadline.reset();
 }
 
 URLSession& URLSession::shared()
 {
-    // Never destroyed: its thread may be inside a transfer while static objects go away at exit.
+    // Never destroyed: the main loop may still run its transfers while static objects go away at exit.
     static URLSession* session = new URLSession;
     return *session;
 }
@@ -492,8 +549,13 @@ URLSession::~URLSession()
         std::lock_guard lock(m_mutex);
         engine = std::move(m_engine);
     }
-    if (engine)
+    if (!engine)
+        return;
+    // The transfers belong to the main loop's thread.
+    if (RunLoop::main().isLoopThread())
         engine->stop();
+    else
+        RunLoop::main().post([engine] { engine->stop(); });
 }
 
 std::shared_ptr<URLSession::Engine> URLSession::engine()

@@ -27,7 +27,7 @@ public:
     static URLSession& shared();
 
     URLSession();
-    // Ends the transfers still running; their completions get URLError::kCancelled.
+    // Ends the transfers still running (on the main loop); their completions get URLError::kCancelled.
     ~URLSession();
     URLSession(const URLSession&) = delete;
     URLSession& operator=(const URLSession&) = delete;
@@ -40,13 +40,14 @@ public:
     // callers that work on the answer before they hand it to the main thread themselves.
     enum class CompletionQueue { Main, Background };
 
-    // Loads the request on the session's own thread, where any number of transfers run side by side;
-    // the completion runs once, on `queue`, also for a cancelled request (kCancelled: a cancel()
-    // made before the completion ran always wins). Any thread.
+    // Loads the request on the main run loop, where any number of transfers run side by side (a
+    // request made on another thread is handed to the loop); the completion runs once, on `queue`,
+    // also for a cancelled request (kCancelled: a cancel() made before the completion ran always
+    // wins). Any thread; the transfers move only while the main loop turns.
     std::shared_ptr<URLTask> sendAsynchronous(const URLRequest& request, Completion completion,
         CompletionQueue queue = CompletionQueue::Main);
 
-    class Engine; // the background transfers (implementation detail)
+    class Engine; // the transfers on the main loop (implementation detail)
 
 private:
     std::shared_ptr<Engine> engine();

@@ -4,6 +4,11 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/URLSession.h"
 
+namespace {
+// Decoding this much JSON takes well under a millisecond; a larger answer is worth a trip to the pool.
+constexpr std::size_t kLargestBodyDecodedOnMain = 64 * 1024;
+}
+
 std::shared_ptr<HttpRequestOperation> HttpRequestOperation::create(URLRequest request)
 {
     return std::shared_ptr<HttpRequestOperation>(new HttpRequestOperation(std::move(request)));
@@ -53,15 +58,18 @@ void HttpRequestOperation::main()
         return;
     }
 
-    // The completion runs off the main thread, so that decoding a large answer never holds up the
-    // window; the operation's own completions then run on the main thread.
-    auto task = URLSession::shared().sendAsynchronous(
-        m_request,
-        [self](const URLResult& result) {
+    // The transfer ends on the main thread. A small answer is decoded there at once; a large one is
+    // decoded on the pool, so that it never holds up the window, and comes back to the main thread.
+    auto task = URLSession::shared().sendAsynchronous(m_request, [self](const URLResult& result) {
+        if (self->m_bodyDecoding == BodyDecoding::None || result.body.size() <= kLargestBodyDecodedOnMain) {
+            self->complete(result, self->decodedBody(result));
+            return;
+        }
+        Dispatch::toGlobal([self, result] {
             auto json = self->decodedBody(result);
             Dispatch::toMain([self, result, json = std::move(json)] { self->complete(result, json); });
-        },
-        URLSession::CompletionQueue::Background);
+        });
+    });
     std::lock_guard lock(m_taskMutex);
     m_task = std::move(task);
     // A cancel that came between the check above and now found no task to stop.

@@ -19,7 +19,8 @@ class URLTask;
 // on the main thread, after the operation has finished, and at most one of them runs.
 class HttpRequestOperation : public Operation {
 public:
-    // What is made of a successful answer's body before the completions run, off the main thread.
+    // What is made of a successful answer's body before the completions run (a large body off the
+    // main thread).
     enum class BodyDecoding { None, Json };
 
     using Success = std::function<void(HttpRequestOperation& operation, const std::string& body)>;
@@ -52,7 +53,7 @@ protected:
 
 private:
     explicit HttpRequestOperation(URLRequest request);
-    // Off the main thread: the body as the decoding asks, or null.
+    // The body as the decoding asks, or null. Any thread.
     [[nodiscard]] std::shared_ptr<const Json> decodedBody(const URLResult& result) const;
     void complete(const URLResult& result, std::shared_ptr<const Json> json);
 

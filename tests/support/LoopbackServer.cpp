@@ -89,6 +89,12 @@ public:
         });
     }
 
+    void keepConnectionsAlive()
+    {
+        m_server.set_keep_alive_max_count(1000000);
+        m_server.set_keep_alive_timeout(1);
+    }
+
     static httplib::Server::Handler adapt(LoopbackHandler handler)
     {
         return [handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
@@ -147,6 +153,7 @@ void LoopbackServer::post(const std::string& pattern, LoopbackHandler handler)
     m_impl->m_server.Post(pattern, Impl::adapt(std::move(handler)));
 }
 
+void LoopbackServer::keepConnectionsAlive() { m_impl->keepConnectionsAlive(); }
 int LoopbackServer::start() { return m_impl->start(); }
 void LoopbackServer::stop() { m_impl->stop(); }
 int LoopbackServer::port() const { return m_impl->m_port; }

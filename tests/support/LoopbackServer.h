@@ -67,6 +67,10 @@ public:
     void get(const std::string& pattern, LoopbackHandler handler);
     void post(const std::string& pattern, LoopbackHandler handler);
 
+    // Lets clients reuse a connection (for benchmarks of kept-alive clients); a server that keeps
+    // connections must outlive its clients, or stop() waits for them. Before start().
+    void keepConnectionsAlive();
+
     // Binds and starts answering; returns the port, or -1 when nothing could be bound.
     int start();
     // Stops answering and waits for the requests under way. Safe to call twice.

@@ -6,13 +6,107 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Timer.h"
 #include "tests/support/ManualClockFixture.h"
 
 class RunLoopTest : public ManualClockFixture { };
+
+namespace {
+
+// A source on a pipe: readable once a byte was written; its deadline is in real time.
+class PipeSource final : public RunLoopSource {
+public:
+    PipeSource() { EXPECT_EQ(pipe(m_ends), 0); }
+    ~PipeSource() override
+    {
+        close(m_ends[0]);
+        close(m_ends[1]);
+    }
+    [[nodiscard]] int descriptor() const override { return m_ends[0]; }
+    [[nodiscard]] double secondsUntilDue() const override
+    {
+        if (m_due < 0)
+            return -1;
+        return std::max(0.0, m_due - realNow());
+    }
+    void perform() override
+    {
+        char byte = 0;
+        if (m_bytesWritten > m_bytesRead && read(m_ends[0], &byte, 1) == 1)
+            ++m_bytesRead;
+        if (m_due >= 0 && realNow() >= m_due)
+            m_due = -1;
+        performedOnMain = performedOnMain && isMainThread();
+        ++performs;
+    }
+    void write()
+    {
+        ++m_bytesWritten;
+        EXPECT_EQ(::write(m_ends[1], "x", 1), 1);
+    }
+    void dueIn(double seconds) { m_due = realNow() + seconds; }
+    [[nodiscard]] int bytesRead() const { return m_bytesRead; }
+
+    std::atomic<int> performs { 0 };
+    bool performedOnMain = true;
+
+private:
+    static double realNow() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+    int m_ends[2] = { -1, -1 };
+    std::atomic<int> m_bytesWritten { 0 };
+    int m_bytesRead = 0;
+    double m_due = -1;
+};
+
+} // namespace
+
+TEST_F(RunLoopTest, ASourceRunsOnTheMainThreadWhenItsDescriptorTurnsReadable)
+{
+    auto source = std::make_shared<PipeSource>();
+    RunLoop::main().addSource(source);
+    RunLoop::main().runPending();
+    EXPECT_EQ(source->performs, 0);
+
+    std::thread writer([&] { source->write(); });
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return source->bytesRead() == 1; }, 5));
+    writer.join();
+    EXPECT_TRUE(source->performedOnMain);
+    RunLoop::main().removeSource(source.get());
+}
+
+TEST_F(RunLoopTest, ASourceDeadlineIsRealTimeWhileTheHandClockStandsStill)
+{
+    // Network deadlines must pass while a test holds the hand clock.
+    auto source = std::make_shared<PipeSource>();
+    source->dueIn(0.02);
+    RunLoop::main().addSource(source);
+    EXPECT_GT(RunLoop::main().secondsUntilNextWake(), 0);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return source->performs > 0; }, 5));
+    EXPECT_LT(RunLoop::main().secondsUntilNextWake(), 0);
+    RunLoop::main().removeSource(source.get());
+}
+
+TEST_F(RunLoopTest, TheSourceWatchHandlerHearsOfSourcesAlreadyThereAndOfThoseThatComeAndGo)
+{
+    auto first = std::make_shared<PipeSource>();
+    auto second = std::make_shared<PipeSource>();
+    RunLoop::main().addSource(first);
+    std::vector<std::pair<int, bool>> heard;
+    RunLoop::main().setSourceWatchHandler([&](int descriptor, bool watch) { heard.emplace_back(descriptor, watch); });
+    RunLoop::main().addSource(second);
+    RunLoop::main().removeSource(first.get());
+    RunLoop::main().removeSource(second.get());
+    RunLoop::main().setSourceWatchHandler({});
+    const std::vector<std::pair<int, bool>> expected { { first->descriptor(), true }, { second->descriptor(), true },
+        { first->descriptor(), false }, { second->descriptor(), false } };
+    EXPECT_EQ(heard, expected);
+}
 
 TEST_F(RunLoopTest, TasksFromOtherThreadsRunOnTheMainThreadInOrder)
 {

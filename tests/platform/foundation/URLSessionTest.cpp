@@ -250,13 +250,17 @@ TEST_F(URLSessionTest, CancellationEndsOnceWithCancelledOnTheMainThread)
 
 TEST_F(URLSessionTest, CancelBeforeTheCompletionRanWinsEvenOverAQuickAnswer)
 {
-    // Whether or not the transfer has already ended on the session's thread, a cancel made before
-    // the completion ran ends the request as cancelled.
+    // Whether or not the transfer has already ended on the main loop (its completion queued, not
+    // run yet), a cancel made before the completion ran ends the request as cancelled.
     for (int i = 0; i < 5; ++i) {
         std::optional<URLResult> result;
         auto task = URLSession::shared().sendAsynchronous(requestFor(m_server.url("/hello")), [&](const URLResult& outcome) { result = outcome; });
-        if (i > 0)
-            std::this_thread::yield();
+        // Transfers move, queued tasks do not: the later rounds let the answer arrive first.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(25 * i);
+        while (std::chrono::steady_clock::now() < until) {
+            RunLoop::main().performSources();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         task->cancel();
         ASSERT_TRUE(RunLoop::main().runUntil([&] { return result.has_value(); }, 5));
         ASSERT_TRUE(result->error);
