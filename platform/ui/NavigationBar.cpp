@@ -26,7 +26,6 @@ NavigationBar::NavigationBar(Rect frame)
     m_hairline->setUserInteractionEnabled(false);
     m_hairline->setBackgroundColor(kHairlineColor);
     m_background->addSubview(m_hairline);
-    addSubview(m_background);
     placeBackground();
     colourBackground();
     m_titleLabel->setFont(Font::boldSystemFont(17));
@@ -35,7 +34,10 @@ NavigationBar::NavigationBar(Rect frame)
 
 std::shared_ptr<NavigationBar> NavigationBar::create(Rect frame)
 {
-    return std::make_shared<NavigationBar>(frame);
+    auto bar = std::make_shared<NavigationBar>(frame);
+    // A view takes subviews only once a shared pointer owns it.
+    bar->addSubview(bar->m_background);
+    return bar;
 }
 
 double NavigationBar::edgeMargin()
