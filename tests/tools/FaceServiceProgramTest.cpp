@@ -10,6 +10,7 @@
 
 #include "platform/graphics/Picture.h"
 #include "platform/packages/FaceAnalysisClient.h"
+#include "tests/support/ScopedEnvironment.h"
 
 extern char** environ;
 
@@ -62,8 +63,10 @@ TEST(FaceServiceProgramTest, PrintsItsPortAnswersWithTheConfiguredValuesAndStops
     if (!std::filesystem::exists(program))
         GTEST_SKIP() << "build the tingxi-face-service target first: " << program;
 
+    // The secret comes from the environment, which a command line's flag would override.
+    const ScopedEnvironment secret("TINGXI_FACE_SECRET", std::string("s1"));
     int output = -1;
-    const pid_t pid = spawn({ program.string(), "--port", "0", "--mode", "analysing", "--api-key", "k1", "--api-secret", "s1",
+    const pid_t pid = spawn({ program.string(), "--port", "0", "--mode", "analysing", "--api-key", "k1",
                                 "--age", "47", "--gender", "Female" },
         output);
     ASSERT_GT(pid, 0);

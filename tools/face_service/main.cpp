@@ -12,7 +12,8 @@ namespace {
 void usage()
 {
     std::cerr << "usage: tingxi-face-service [--port P] [--mode analysing] [--api-key K] [--api-secret S]\n"
-                 "                           [--age N] [--gender Male|Female]\n";
+                 "                           [--age N] [--gender Male|Female]\n"
+                 "  the key and secret default to $TINGXI_FACE_KEY and $TINGXI_FACE_SECRET\n";
 }
 
 std::optional<long> wholeNumber(const char* text, long lowest, long highest)
@@ -34,6 +35,12 @@ int main(int argc, char** argv)
     int port = 0;
     FaceServiceStandIn::Configuration configuration;
     configuration.mode = FaceServiceStandIn::Mode::Analysing;
+    // The key and secret may come from the environment, the application's own setting names, so
+    // that they need not stand on a command line that every local user can list.
+    if (const char* key = std::getenv("TINGXI_FACE_KEY"); key && *key)
+        configuration.apiKey = key;
+    if (const char* secret = std::getenv("TINGXI_FACE_SECRET"); secret && *secret)
+        configuration.apiSecret = secret;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
