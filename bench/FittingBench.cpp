@@ -31,9 +31,9 @@ namespace {
 const std::string kPhoto = "/usr/share/doc/libdlib19.1/examples/faces/2008_001009.jpg";
 // The first hand-marked face of that photograph, in its pixels.
 constexpr Rect kMarkedFace { { 145, 79 }, { 76, 76 } };
-// The stand-in shop's sample frame pictures, found from this source file's place in the tree.
+// The stand-in shop's sample frame pictures.
 const std::filesystem::path kFrames
-    = std::filesystem::path(__FILE__).parent_path().parent_path() / "tools" / "shop_server" / "sample" / "public" / "glass_small";
+    = std::filesystem::path(TINGXI_SOURCE_DIR) / "tools" / "shop_server" / "sample" / "public" / "glass_small";
 
 // The photograph's face enlarged into the photo area as a customer's crop would hold it.
 std::optional<Picture> customerCrop()

@@ -20,8 +20,8 @@ const std::string kAddress = "http://127.0.0.1:1/glass/bankuang_01.png";
 
 std::string thumbnailBytes()
 {
-    const auto file = std::filesystem::path(__FILE__).parent_path().parent_path() / "tools" / "shop_server" / "sample"
-        / "glass" / "bankuang_01.png";
+    const auto file = std::filesystem::path(TINGXI_SOURCE_DIR) / "tools" / "shop_server" / "sample"
+        / "public" / "glass" / "bankuang_01.png";
     std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
