@@ -1,18 +1,13 @@
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/graphics/Picture.h"
 #include "platform/packages/FaceAnalysisClient.h"
+#include "tests/support/ChildProgram.h"
 #include "tests/support/ScopedEnvironment.h"
-
-extern char** environ;
 
 namespace {
 
@@ -21,38 +16,6 @@ std::filesystem::path programPath()
 {
     const auto self = std::filesystem::read_symlink("/proc/self/exe");
     return self.parent_path().parent_path().parent_path() / "tools/face_service/tingxi-face-service";
-}
-
-// Runs the program with `arguments`; its standard output comes back through `output`.
-pid_t spawn(std::vector<std::string> arguments, int& output)
-{
-    int out[2];
-    if (pipe(out) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, arguments[0].c_str(), &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    output = out[0];
-    return pid;
-}
-
-std::string readLine(int descriptor)
-{
-    std::string line;
-    char c = 0;
-    while (read(descriptor, &c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
 }
 
 } // namespace
@@ -65,17 +28,11 @@ TEST(FaceServiceProgramTest, PrintsItsPortAnswersWithTheConfiguredValuesAndStops
 
     // The secret comes from the environment, which a command line's flag would override.
     const ScopedEnvironment secret("TINGXI_FACE_SECRET", std::string("s1"));
-    int output = -1;
-    const pid_t pid = spawn({ program.string(), "--port", "0", "--mode", "analysing", "--api-key", "k1",
-                                "--age", "47", "--gender", "Female" },
-        output);
-    ASSERT_GT(pid, 0);
-    const std::string line = readLine(output);
-    close(output);
-    const std::string prefix = "listening on 127.0.0.1:";
-    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
-    const int port = std::stoi(line.substr(prefix.size()));
-    EXPECT_GT(port, 0);
+    ChildProgram service({ program.string(), "--port", "0", "--mode", "analysing", "--api-key", "k1",
+        "--age", "47", "--gender", "Female" });
+    ASSERT_TRUE(service.started());
+    const int port = service.readListeningPort();
+    ASSERT_GT(port, 0);
 
     FaceAnalysisClient& client = FaceAnalysisClient::shared();
     client.resetForTesting();
@@ -89,11 +46,7 @@ TEST(FaceServiceProgramTest, PrintsItsPortAnswersWithTheConfiguredValuesAndStops
     EXPECT_EQ(reply.content["face"][0]["attribute"]["age"]["value"], 47);
     EXPECT_EQ(reply.content["face"][0]["attribute"]["gender"]["value"], "Female");
 
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(service.terminate(), 0);
 }
 
 TEST(FaceServiceProgramTest, RefusesArgumentsItDoesNotKnow)
@@ -107,13 +60,9 @@ TEST(FaceServiceProgramTest, RefusesArgumentsItDoesNotKnow)
     for (const auto& arguments : cases) {
         std::vector<std::string> all { program.string() };
         all.insert(all.end(), arguments.begin(), arguments.end());
-        int output = -1;
-        const pid_t pid = spawn(all, output);
-        ASSERT_GT(pid, 0);
-        EXPECT_EQ(readLine(output), "") << arguments[0];
-        close(output);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << arguments[0];
+        ChildProgram refused(all);
+        ASSERT_TRUE(refused.started());
+        EXPECT_EQ(refused.readLine(), "") << arguments[0];
+        EXPECT_EQ(refused.wait(), 2) << arguments[0];
     }
 }

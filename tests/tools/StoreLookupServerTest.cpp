@@ -1,21 +1,16 @@
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/graphics/Picture.h"
+#include "tests/support/ChildProgram.h"
 #include "tests/support/TempDir.h"
 #include "tools/store_lookup/StoreLookupServer.h"
-
-extern char** environ;
 
 using nlohmann::json;
 
@@ -140,48 +135,23 @@ TEST(StoreLookupDataTest, ABadDataFileStopsTheStartWithItsReason)
 
 TEST(StoreLookupProgramTest, SaysWhereItListensServesTheGivenVersionAndStopsOnTerm)
 {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string arguments[] = { TINGXI_STORE_LOOKUP_PROGRAM, "--port", "0", "--data", kSampleStore, "--version", "2.0" };
-    char* argv[] = { arguments[0].data(), arguments[1].data(), arguments[2].data(), arguments[3].data(), arguments[4].data(),
-        arguments[5].data(), arguments[6].data(), nullptr };
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-
-    std::string line;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    close(out[0]);
-    const std::string prefix = "listening on 127.0.0.1:";
-    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
-    const URLResult result = send("http://127.0.0.1:" + line.substr(prefix.size()) + "/lookup?id=000000000", "POST");
+    ChildProgram store({ TINGXI_STORE_LOOKUP_PROGRAM, "--port", "0", "--data", kSampleStore, "--version", "2.0" });
+    ASSERT_TRUE(store.started());
+    const int port = store.readListeningPort();
+    ASSERT_GT(port, 0);
+    const URLResult result = send("http://127.0.0.1:" + std::to_string(port) + "/lookup?id=000000000", "POST");
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(json::parse(result.body)["results"][0]["version"], "2.0");
 
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(store.terminate(), 0);
 }
 
 TEST(StoreLookupProgramTest, RefusesBadFlags)
 {
     for (const char* flag : { "--port=1", "--port", "--colour" }) {
         SCOPED_TRACE(flag);
-        std::string arguments[] = { TINGXI_STORE_LOOKUP_PROGRAM, flag, "x" };
-        char* argv[] = { arguments[0].data(), arguments[1].data(), arguments[2].data(), nullptr };
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_EQ(WEXITSTATUS(status), 2);
+        ChildProgram store({ TINGXI_STORE_LOOKUP_PROGRAM, flag, "x" });
+        ASSERT_TRUE(store.started());
+        EXPECT_EQ(store.wait(), 2);
     }
 }
