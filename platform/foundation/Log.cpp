@@ -9,6 +9,8 @@
 void Log::write(std::string_view line)
 {
     static std::mutex mutex;
+    // The process never forks, so its id is asked for once, not on every line.
+    static const int processId = static_cast<int>(getpid());
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
@@ -18,7 +20,7 @@ void Log::write(std::string_view line)
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
 
     std::lock_guard lock(mutex);
-    std::fprintf(stderr, "%s.%03d tingxi[%d] %.*s\n", stamp, static_cast<int>(millis), static_cast<int>(getpid()),
+    std::fprintf(stderr, "%s.%03d tingxi[%d] %.*s\n", stamp, static_cast<int>(millis), processId,
         static_cast<int>(line.size()), line.data());
     std::fflush(stderr);
 }

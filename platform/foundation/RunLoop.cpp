@@ -168,26 +168,44 @@ void RunLoop::performSources()
 {
     if (m_sources.empty())
         return;
-    std::vector<pollfd> descriptors;
-    descriptors.reserve(m_sources.size());
-    for (const auto& source : m_sources)
-        descriptors.push_back(pollfd { source->descriptor(), POLLIN, 0 });
-    if (poll(descriptors.data(), descriptors.size(), 0) < 0)
-        return;
+    // What the last sleep saw of the descriptors, when it still describes these sources; any other
+    // readiness is looked up now, for the sources that are not due anyway.
+    std::vector<bool> readable = std::move(m_readableAfterSleep);
+    m_readableAfterSleep.clear();
+    if (readable.size() != m_sources.size()) {
+        readable.assign(m_sources.size(), false);
+        std::vector<pollfd> descriptors;
+        std::vector<std::size_t> polled;
+        for (std::size_t index = 0; index < m_sources.size(); ++index) {
+            if (isSourceDue(*m_sources[index]))
+                continue;
+            descriptors.push_back(pollfd { m_sources[index]->descriptor(), POLLIN, 0 });
+            polled.push_back(index);
+        }
+        if (!descriptors.empty() && poll(descriptors.data(), descriptors.size(), 0) > 0) {
+            for (std::size_t at = 0; at < polled.size(); ++at)
+                readable[polled[at]] = descriptors[at].revents != 0;
+        }
+    }
     // A source may add or remove sources while it runs.
     const auto sources = m_sources;
     for (std::size_t index = 0; index < sources.size(); ++index) {
-        const double due = sources[index]->secondsUntilDue();
-        const bool isDue = due >= 0 && due < 1e-9;
-        if (descriptors[index].revents != 0 || isDue)
+        if (readable[index] || isSourceDue(*sources[index]))
             ExceptionBarrier::run("run loop source", [&] { sources[index]->perform(); });
     }
+}
+
+bool RunLoop::isSourceDue(const RunLoopSource& source)
+{
+    const double due = source.secondsUntilDue();
+    return due >= 0 && due < 1e-9;
 }
 
 void RunLoop::addSource(std::shared_ptr<RunLoopSource> source)
 {
     const int descriptor = source->descriptor();
     m_sources.push_back(std::move(source));
+    m_readableAfterSleep.clear();
     if (m_sourceWatchHandler)
         m_sourceWatchHandler(descriptor, true);
 }
@@ -199,6 +217,7 @@ void RunLoop::removeSource(const RunLoopSource* source)
         return;
     const int descriptor = (*it)->descriptor();
     m_sources.erase(it);
+    m_readableAfterSleep.clear();
     if (m_sourceWatchHandler)
         m_sourceWatchHandler(descriptor, false);
 }
@@ -225,13 +244,25 @@ void RunLoop::sleep(double seconds)
         std::lock_guard lock(m_mutex);
         idle = m_tasks.empty();
     }
+    int ready = 0;
     if (idle) {
         const double millis = std::ceil(std::max(0.0, seconds) * 1000.0);
-        (void)poll(descriptors.data(), descriptors.size(), static_cast<int>(std::min(millis, double(INT_MAX))));
+        ready = poll(descriptors.data(), descriptors.size(), static_cast<int>(std::min(millis, double(INT_MAX))));
     }
     m_sleeping.store(false);
-    eventfd_t drained = 0;
-    (void)eventfd_read(m_wakeDescriptor, &drained);
+    // The next pass runs the sources this poll found readable without asking the system again.
+    m_readableAfterSleep.clear();
+    if (ready >= 0 && idle) {
+        m_readableAfterSleep.reserve(m_sources.size());
+        for (std::size_t index = 1; index < descriptors.size(); ++index)
+            m_readableAfterSleep.push_back(descriptors[index].revents != 0);
+    }
+    // A wake that came after the last look at the queue left the descriptor readable; a wake that
+    // lost the race with it is read on a later sleep, and only costs that sleep a turn.
+    if (!idle || descriptors[0].revents != 0) {
+        eventfd_t drained = 0;
+        (void)eventfd_read(m_wakeDescriptor, &drained);
+    }
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSeconds)

@@ -84,6 +84,7 @@ private:
     // Sleeps until a task is posted, a source's descriptor turns readable, or `seconds` have passed.
     void sleep(double seconds);
     [[nodiscard]] double secondsUntilSourceDue() const;
+    static bool isSourceDue(const RunLoopSource& source);
 
     mutable std::mutex m_mutex;
     // Written when a task arrives while the loop sleeps (an eventfd).
@@ -92,6 +93,8 @@ private:
     std::vector<Task> m_tasks;
     // The loop's thread only.
     std::vector<std::shared_ptr<RunLoopSource>> m_sources;
+    // Per source, whether the last sleep found its descriptor readable; empty when nothing is known.
+    std::vector<bool> m_readableAfterSleep;
     std::function<void(int, bool)> m_sourceWatchHandler;
     std::vector<std::shared_ptr<Timer>> m_timers;
     std::shared_ptr<Clock> m_clock;

@@ -63,9 +63,37 @@ std::string trimmed(std::string_view text)
     return std::string(text);
 }
 
+// What a request sets on its handle besides its URL, body, header list and receivers. A kept handle
+// whose last request had the same options goes on as it is: no reset, and none of the option texts
+// parsed and copied again.
+struct HandleOptions {
+    std::string method;
+    bool hasBody = false;
+    double timeout = 0;
+    bool operator==(const HandleOptions&) const = default;
+};
+
+HandleOptions optionsOf(const URLRequest& request)
+{
+    HandleOptions options;
+    options.method = request.method();
+    std::transform(options.method.begin(), options.method.end(), options.method.begin(),
+        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    options.hasBody = request.body().has_value();
+    options.timeout = request.timeout();
+    return options;
+}
+
+// An easy handle and the options its last request left on it (none: unknown, reset before use).
+struct EasyHandle {
+    CURL* easy = nullptr;
+    std::optional<HandleOptions> options;
+};
+
 // Everything one transfer needs while it runs and what it gathered.
 struct Transfer {
     CURL* easy = nullptr;
+    std::optional<HandleOptions> handleOptions;
     curl_slist* headers = nullptr;
     std::string requestBody;
     HeaderFields responseHeaders;
@@ -122,13 +150,9 @@ size_t receiveHeader(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
-// Sets every option of the request on a fresh (or reset) handle.
-void prepare(Transfer& transfer, const URLRequest& request)
+// Sets the options that stay the same across requests with the same HandleOptions on a reset handle.
+void prepareHandle(CURL* easy, const HandleOptions& options)
 {
-    CURL* easy = transfer.easy;
-    transfer.host = request.url()->host();
-    transfer.maximumBodySize = request.maximumBodySize() > 0 ? request.maximumBodySize() : Settings::shared().maxReplyBytes();
-    curl_easy_setopt(easy, CURLOPT_URL, request.url()->absoluteString().c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -140,18 +164,15 @@ void prepare(Transfer& transfer, const URLRequest& request)
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "tingxi");
-    if (request.timeout() > 0) {
-        const long millis = static_cast<long>(std::ceil(request.timeout() * 1000.0));
+    if (options.timeout > 0) {
+        const long millis = static_cast<long>(std::ceil(options.timeout * 1000.0));
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, millis);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, millis);
     }
 
-    std::string method = request.method();
-    std::transform(method.begin(), method.end(), method.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (request.body()) {
-        transfer.requestBody = *request.body();
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.requestBody.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.requestBody.data());
+    const std::string& method = options.method;
+    if (options.hasBody) {
+        // The body itself is the transfer's (prepareTransfer), which also makes the request a POST.
         if (method != "POST")
             curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     } else if (method == "GET" || method.empty()) {
@@ -163,6 +184,22 @@ void prepare(Transfer& transfer, const URLRequest& request)
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
     } else {
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, receiveBody);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, receiveHeader);
+}
+
+// Sets what belongs to this one transfer: URL, body, header fields and where the answer goes.
+void prepareTransfer(Transfer& transfer, const URLRequest& request)
+{
+    CURL* easy = transfer.easy;
+    transfer.host = request.url()->host();
+    transfer.maximumBodySize = request.maximumBodySize() > 0 ? request.maximumBodySize() : Settings::shared().maxReplyBytes();
+    curl_easy_setopt(easy, CURLOPT_URL, request.url()->absoluteString().c_str());
+    if (request.body()) {
+        transfer.requestBody = *request.body();
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.requestBody.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.requestBody.data());
     }
 
     // No "Expect: 100-continue" round trip before a body, unless the request asks for it.
@@ -180,11 +217,21 @@ void prepare(Transfer& transfer, const URLRequest& request)
     if (!hasExpect)
         transfer.headers = curl_slist_append(transfer.headers, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
-
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, receiveBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, receiveHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+}
+
+// Readies the transfer's handle for the request: a handle whose last request set other options is
+// reset and set up again first.
+void prepare(Transfer& transfer, const URLRequest& request)
+{
+    HandleOptions wanted = optionsOf(request);
+    if (transfer.handleOptions != wanted) {
+        curl_easy_reset(transfer.easy);
+        prepareHandle(transfer.easy, wanted);
+        transfer.handleOptions = std::move(wanted);
+    }
+    prepareTransfer(transfer, request);
 }
 
 URLResult outcome(Transfer& transfer, CURLcode code)
@@ -216,6 +263,7 @@ URLResult outcome(Transfer& transfer, CURLcode code)
 // The calling thread's own handle: reset between requests, it keeps its connections and DNS cache.
 struct ThreadHandle {
     CURL* easy = nullptr;
+    std::optional<HandleOptions> options;
     bool busy = false;
     ~ThreadHandle()
     {
@@ -241,7 +289,7 @@ public:
     void add(std::shared_ptr<SessionTask> task, std::unique_ptr<Transfer> transfer);
     void abort(const std::shared_ptr<SessionTask>& task);
     // An idle handle of an ended transfer, or a new one. Any thread.
-    CURL* takeHandle();
+    EasyHandle takeHandle();
 
     [[nodiscard]] int descriptor() const override { return m_epoll; }
     [[nodiscard]] double secondsUntilDue() const override;
@@ -251,19 +299,29 @@ private:
     using Clock = std::chrono::steady_clock;
     static int watchSocket(CURL* easy, curl_socket_t socket, int what, void* engine, void* socketData);
     static int setDeadline(CURLM* multi, long milliseconds, void* engine);
+    static int closeSocket(void* engine, curl_socket_t socket);
     void addOnLoop(std::shared_ptr<SessionTask> task, std::unique_ptr<Transfer> transfer);
     void abortOnLoop(const std::shared_ptr<SessionTask>& task);
     void collectFinished();
     void finishAll();
-    void recycle(CURL* easy);
+    // Keeps the handle for a later transfer; it keeps its connections in the multi handle's cache.
+    void recycle(EasyHandle handle);
 
     CURLM* m_multi = nullptr;
     int m_epoll = -1;
     std::mutex m_idleMutex;
-    std::vector<CURL*> m_idle;
+    std::vector<EasyHandle> m_idle;
     // The main loop's thread only.
     bool m_stopped = false;
     std::optional<Clock::time_point> m_deadline;
+    // The sockets in the epoll set and the events asked for. A socket that curl stops watching (an
+    // idle connection kept for the next request) stays in the set, parked, so that reusing it costs
+    // no system call; it leaves the set when it is closed, or when it stirs while parked.
+    struct WatchedSocket {
+        uint32_t events = 0;
+        bool parked = false;
+    };
+    std::unordered_map<curl_socket_t, WatchedSocket> m_sockets;
     std::unordered_map<CURL*, std::pair<std::shared_ptr<SessionTask>, std::unique_ptr<Transfer>>> m_active;
 };
 
@@ -342,8 +400,8 @@ URLSession::Engine::Engine() : m_epoll(epoll_create1(EPOLL_CLOEXEC))
 
 URLSession::Engine::~Engine()
 {
-    for (CURL* easy : m_idle)
-        curl_easy_cleanup(easy);
+    for (const EasyHandle& handle : m_idle)
+        curl_easy_cleanup(handle.easy);
     if (m_multi)
         curl_multi_cleanup(m_multi);
     if (m_epoll >= 0)
@@ -373,17 +431,38 @@ void URLSession::Engine::stop()
 
 int URLSession::Engine::watchSocket(CURL*, curl_socket_t socket, int what, void* engine, void*)
 {
-    const int epoll = static_cast<Engine*>(engine)->m_epoll;
+    auto& self = *static_cast<Engine*>(engine);
+    const auto known = self.m_sockets.find(socket);
     if (what == CURL_POLL_REMOVE) {
-        epoll_ctl(epoll, EPOLL_CTL_DEL, socket, nullptr);
+        if (known != self.m_sockets.end())
+            known->second.parked = true;
         return 0;
     }
     epoll_event event {};
     event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
     event.data.fd = socket;
-    if (epoll_ctl(epoll, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT)
-        epoll_ctl(epoll, EPOLL_CTL_ADD, socket, &event);
+    if (known != self.m_sockets.end()) {
+        known->second.parked = false;
+        if (known->second.events == event.events)
+            return 0;
+        if (epoll_ctl(self.m_epoll, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT)
+            epoll_ctl(self.m_epoll, EPOLL_CTL_ADD, socket, &event);
+        known->second.events = event.events;
+        return 0;
+    }
+    if (epoll_ctl(self.m_epoll, EPOLL_CTL_ADD, socket, &event) != 0 && errno == EEXIST)
+        epoll_ctl(self.m_epoll, EPOLL_CTL_MOD, socket, &event);
+    self.m_sockets.emplace(socket, WatchedSocket { event.events, false });
     return 0;
+}
+
+int URLSession::Engine::closeSocket(void* engine, curl_socket_t socket)
+{
+    // A closed descriptor's number comes back for the next socket: it must not look watched then.
+    auto& self = *static_cast<Engine*>(engine);
+    if (self.m_sockets.erase(socket) > 0)
+        epoll_ctl(self.m_epoll, EPOLL_CTL_DEL, socket, nullptr);
+    return close(socket);
 }
 
 int URLSession::Engine::setDeadline(CURLM*, long milliseconds, void* engine)
@@ -415,10 +494,20 @@ void URLSession::Engine::perform()
     std::array<epoll_event, 16> events {};
     const int ready = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), 0);
     for (int index = 0; index < ready; ++index) {
-        const uint32_t flags = events[static_cast<std::size_t>(index)].events;
+        const epoll_event& event = events[static_cast<std::size_t>(index)];
+        const int socket = event.data.fd;
+        if (const auto known = m_sockets.find(socket); known == m_sockets.end() || known->second.parked) {
+            // An idle connection stirred (the server closed it, most likely): curl looks at it when it
+            // next wants it; until then it must not keep waking the loop.
+            epoll_ctl(m_epoll, EPOLL_CTL_DEL, socket, nullptr);
+            if (known != m_sockets.end())
+                m_sockets.erase(known);
+            continue;
+        }
+        const uint32_t flags = event.events;
         const int mask = ((flags & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((flags & EPOLLOUT) ? CURL_CSELECT_OUT : 0)
             | ((flags & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
-        curl_multi_socket_action(m_multi, events[static_cast<std::size_t>(index)].data.fd, mask, &running);
+        curl_multi_socket_action(m_multi, socket, mask, &running);
     }
     if (m_deadline && *m_deadline <= Clock::now()) {
         m_deadline.reset();
@@ -442,8 +531,9 @@ void URLSession::Engine::collectFinished()
         auto [task, transfer] = std::move(it->second);
         m_active.erase(it);
         URLResult result = outcome(*transfer, code);
+        EasyHandle handle { easy, std::move(transfer->handleOptions) };
         transfer.reset();
-        recycle(easy);
+        recycle(std::move(handle));
         task->finish(std::move(result));
     }
 }
@@ -469,10 +559,13 @@ void URLSession::Engine::addOnLoop(std::shared_ptr<SessionTask> task, std::uniqu
         return;
     }
     if (task->isCancelled()) {
-        recycle(transfer->easy);
+        recycle(EasyHandle { transfer->easy, std::move(transfer->handleOptions) });
         return;
     }
     CURL* easy = transfer->easy;
+    // The connections this transfer opens close through the engine, which keeps the epoll set.
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Engine::closeSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
     m_active.emplace(easy, std::make_pair(std::move(task), std::move(transfer)));
     curl_multi_add_handle(m_multi, easy);
 }
@@ -494,27 +587,30 @@ void URLSession::Engine::abortOnLoop(const std::shared_ptr<SessionTask>& task)
     CURL* easy = it->first;
     curl_multi_remove_handle(m_multi, easy);
     m_active.erase(it);
-    recycle(easy);
+    // Stopped half-way: the handle is set up afresh before its next use.
+    recycle(EasyHandle { easy, std::nullopt });
 }
 
-CURL* URLSession::Engine::takeHandle()
+EasyHandle URLSession::Engine::takeHandle()
 {
-    std::lock_guard lock(m_idleMutex);
-    if (m_idle.empty())
-        return curl_easy_init();
-    CURL* easy = m_idle.back();
-    m_idle.pop_back();
-    return easy;
+    {
+        std::lock_guard lock(m_idleMutex);
+        if (!m_idle.empty()) {
+            EasyHandle handle = std::move(m_idle.back());
+            m_idle.pop_back();
+            return handle;
+        }
+    }
+    return EasyHandle { curl_easy_init(), std::nullopt };
 }
 
-void URLSession::Engine::recycle(CURL* easy)
+void URLSession::Engine::recycle(EasyHandle handle)
 {
-    curl_easy_reset(easy);
     std::lock_guard lock(m_idleMutex);
     if (m_idle.size() < 16)
-        m_idle.push_back(easy);
+        m_idle.push_back(std::move(handle));
     else
-        curl_easy_cleanup(easy);
+        curl_easy_cleanup(handle.easy);
 }
 
 void URLSession::Engine::finishAll()
@@ -581,15 +677,15 @@ URLResult URLSession::sendSynchronous(const URLRequest& request)
     ThreadHandle& handle = threadHandle.busy ? nested : threadHandle;
     if (!handle.easy)
         handle.easy = curl_easy_init();
-    else
-        curl_easy_reset(handle.easy);
     handle.busy = true;
 
     Transfer transfer;
     transfer.easy = handle.easy;
+    transfer.handleOptions = std::move(handle.options);
     prepare(transfer, request);
     const CURLcode code = curl_easy_perform(handle.easy);
     URLResult result = outcome(transfer, code);
+    handle.options = std::move(transfer.handleOptions);
     handle.busy = false;
     return result;
 }
@@ -605,7 +701,9 @@ std::shared_ptr<URLTask> URLSession::sendAsynchronous(const URLRequest& request,
         return task;
     }
     auto transfer = std::make_unique<Transfer>();
-    transfer->easy = engine->takeHandle();
+    EasyHandle handle = engine->takeHandle();
+    transfer->easy = handle.easy;
+    transfer->handleOptions = std::move(handle.options);
     prepare(*transfer, request);
     engine->add(task, std::move(transfer));
     return task;
