@@ -168,7 +168,10 @@ void RunLoop::performSources()
 {
     if (m_sources.empty())
         return;
-    // What the last sleep saw of the descriptors, when it still describes these sources; any other
+    std::vector<bool> due(m_sources.size());
+    for (std::size_t index = 0; index < m_sources.size(); ++index)
+        due[index] = isSourceDue(*m_sources[index]);
+    // What the last sleep saw of the descriptors, when it still describes these sources; else the
     // readiness is looked up now, for the sources that are not due anyway.
     std::vector<bool> readable = std::move(m_readableAfterSleep);
     m_readableAfterSleep.clear();
@@ -177,7 +180,7 @@ void RunLoop::performSources()
         std::vector<pollfd> descriptors;
         std::vector<std::size_t> polled;
         for (std::size_t index = 0; index < m_sources.size(); ++index) {
-            if (isSourceDue(*m_sources[index]))
+            if (due[index])
                 continue;
             descriptors.push_back(pollfd { m_sources[index]->descriptor(), POLLIN, 0 });
             polled.push_back(index);
@@ -190,8 +193,10 @@ void RunLoop::performSources()
     // A source may add or remove sources while it runs.
     const auto sources = m_sources;
     for (std::size_t index = 0; index < sources.size(); ++index) {
-        if (readable[index] || isSourceDue(*sources[index]))
-            ExceptionBarrier::run("run loop source", [&] { sources[index]->perform(); });
+        if (!readable[index] && !due[index])
+            continue;
+        const auto wake = readable[index] ? RunLoopSource::Wake::Readable : RunLoopSource::Wake::Due;
+        ExceptionBarrier::run("run loop source", [&] { sources[index]->perform(wake); });
     }
 }
 

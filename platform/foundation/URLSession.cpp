@@ -293,7 +293,7 @@ public:
 
     [[nodiscard]] int descriptor() const override { return m_epoll; }
     [[nodiscard]] double secondsUntilDue() const override;
-    void perform() override;
+    void perform(Wake wake) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -314,6 +314,7 @@ private:
     // The main loop's thread only.
     bool m_stopped = false;
     std::optional<Clock::time_point> m_deadline;
+    bool m_socketsSeenLastTime = true;
     // The sockets in the epoll set and the events asked for. A socket that curl stops watching (an
     // idle connection kept for the next request) stays in the set, parked, so that reusing it costs
     // no system call; it leaves the set when it is closed, or when it stirs while parked.
@@ -375,7 +376,7 @@ private:
         m_completion = nullptr;
         if (!completion)
             return;
-        completion(result);
+        completion(std::move(result));
     }
 
     URLSession::Completion m_completion;
@@ -488,11 +489,15 @@ double URLSession::Engine::secondsUntilDue() const
     return std::max(0.0, std::chrono::duration<double>(*m_deadline - Clock::now()).count());
 }
 
-void URLSession::Engine::perform()
+void URLSession::Engine::perform(Wake wake)
 {
     int running = 0;
     std::array<epoll_event, 16> events {};
-    const int ready = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), 0);
+    // Woken by the deadline alone, the sockets can wait for the next pass (the loop's next look
+    // finds the epoll set readable at once), but never for two passes in a row.
+    const bool lookAtSockets = wake == Wake::Readable || !m_socketsSeenLastTime;
+    m_socketsSeenLastTime = lookAtSockets;
+    const int ready = lookAtSockets ? epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), 0) : 0;
     for (int index = 0; index < ready; ++index) {
         const epoll_event& event = events[static_cast<std::size_t>(index)];
         const int socket = event.data.fd;

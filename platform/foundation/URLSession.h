@@ -21,7 +21,8 @@ public:
 // proxy from the environment.
 class URLSession {
 public:
-    using Completion = std::function<void(const URLResult&)>;
+    // Takes the outcome by value: the receiver may keep the body without a copy.
+    using Completion = std::function<void(URLResult)>;
 
     // The process-wide session. It is never destroyed, so transfers may still end during exit.
     static URLSession& shared();

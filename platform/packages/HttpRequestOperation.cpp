@@ -54,20 +54,23 @@ void HttpRequestOperation::main()
     if (early) {
         URLResult result;
         result.error = early;
-        Dispatch::toMain([self, result] { self->complete(result, nullptr); });
+        Dispatch::toMain([self, result = std::move(result)]() mutable { self->complete(std::move(result), nullptr); });
         return;
     }
 
     // The transfer ends on the main thread. A small answer is decoded there at once; a large one is
     // decoded on the pool, so that it never holds up the window, and comes back to the main thread.
-    auto task = URLSession::shared().sendAsynchronous(m_request, [self](const URLResult& result) {
+    auto task = URLSession::shared().sendAsynchronous(m_request, [self](URLResult result) {
         if (self->m_bodyDecoding == BodyDecoding::None || result.body.size() <= kLargestBodyDecodedOnMain) {
-            self->complete(result, self->decodedBody(result));
+            auto json = self->decodedBody(result);
+            self->complete(std::move(result), std::move(json));
             return;
         }
-        Dispatch::toGlobal([self, result] {
+        Dispatch::toGlobal([self, result = std::move(result)]() mutable {
             auto json = self->decodedBody(result);
-            Dispatch::toMain([self, result, json = std::move(json)] { self->complete(result, json); });
+            Dispatch::toMain([self, result = std::move(result), json = std::move(json)]() mutable {
+                self->complete(std::move(result), std::move(json));
+            });
         });
     });
     std::lock_guard lock(m_taskMutex);
@@ -88,14 +91,14 @@ std::shared_ptr<const Json> HttpRequestOperation::decodedBody(const URLResult& r
     return std::make_shared<const Json>(std::move(*parsed));
 }
 
-void HttpRequestOperation::complete(const URLResult& result, std::shared_ptr<const Json> json)
+void HttpRequestOperation::complete(URLResult result, std::shared_ptr<const Json> json)
 {
     if (isFinished())
         return;
-    m_response = result.response;
-    m_body = result.body;
+    m_response = std::move(result.response);
+    m_body = std::move(result.body);
     m_json = std::move(json);
-    m_error = result.error;
+    m_error = std::move(result.error);
     if (!m_error && isCancelled())
         m_error = URLError { URLError::kCancelled, "cancelled" };
     if (!m_error && !m_response)

@@ -55,7 +55,7 @@ private:
     explicit HttpRequestOperation(URLRequest request);
     // The body as the decoding asks, or null. Any thread.
     [[nodiscard]] std::shared_ptr<const Json> decodedBody(const URLResult& result) const;
-    void complete(const URLResult& result, std::shared_ptr<const Json> json);
+    void complete(URLResult result, std::shared_ptr<const Json> json);
 
     const URLRequest m_request;
     std::mutex m_taskMutex;

@@ -34,7 +34,7 @@ public:
             return -1;
         return std::max(0.0, m_due - realNow());
     }
-    void perform() override
+    void perform(Wake) override
     {
         char byte = 0;
         if (m_bytesWritten > m_bytesRead && read(m_ends[0], &byte, 1) == 1)
