@@ -267,3 +267,49 @@ TEST_F(URLSessionTest, CancelBeforeTheCompletionRanWinsEvenOverAQuickAnswer)
         EXPECT_EQ(result->error->code, URLError::kCancelled);
     }
 }
+
+TEST_F(URLSessionTest, AKeptHandleCarriesNothingOfOneRequestIntoTheNext)
+{
+    // One after another, so each request gets the handle the one before it left: methods, bodies and
+    // header fields must not leak from one to the next.
+    struct Step {
+        std::string method;
+        std::string path;
+        std::optional<std::string> body;
+        std::string multiHeader;
+        std::string expectedBody;
+        std::string expectedMethod;
+    };
+    const Step steps[] = {
+        { "POST", "/echo", "first", "one", "first", "POST" },
+        { "POST", "/echo", "second, longer", "", "second, longer", "POST" },
+        { "HEAD", "/hello", std::nullopt, "", "", "" },
+        { "POST", "/echo", "after head", "", "after head", "POST" },
+        { "PUT", "/echo", "put", "", "", "" },
+        { "GET", "/hello", std::nullopt, "", "hello", "" },
+        { "POST", "/echo", std::nullopt, "two", "", "POST" },
+    };
+    for (const bool synchronous : { true, false }) {
+        for (const Step& step : steps) {
+            URLRequest request = requestFor(m_server.url(step.path));
+            request.setMethod(step.method);
+            request.setBody(step.body);
+            if (!step.multiHeader.empty())
+                request.setValue(step.multiHeader, "X-Multi");
+            const URLResult result = synchronous ? URLSession::shared().sendSynchronous(request) : sendAndWait(request);
+            const std::string where = step.method + " " + step.path + (synchronous ? " (synchronous)" : " (asynchronous)");
+            ASSERT_TRUE(result.ok()) << where;
+            if (step.method == "PUT") {
+                // No handler takes PUT: the server's refusal shows the method got there.
+                EXPECT_NE(result.response->statusCode, 200) << where;
+                continue;
+            }
+            EXPECT_EQ(result.response->statusCode, 200) << where;
+            EXPECT_EQ(result.body, step.expectedBody) << where;
+            EXPECT_EQ(result.response->valueForHeaderField("X-Method").value_or(""), step.expectedMethod) << where;
+            if (step.path == "/echo") {
+                EXPECT_EQ(result.response->valueForHeaderField("X-Multi").value_or(""), step.multiHeader) << where;
+            }
+        }
+    }
+}
