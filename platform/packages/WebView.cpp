@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QTimer>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
@@ -80,6 +81,34 @@ Picture pictureFromImage(const QImage& image)
     for (int y = 0; y < rgba.height(); ++y)
         std::memcpy(pixels.rgba.data() + static_cast<std::size_t>(y) * rowBytes, rgba.constScanLine(y), rowBytes);
     return Picture::fromPixels(pixels, image.devicePixelRatio());
+}
+
+// Paints `widget` and the widgets inside it, masks left aside: a desktop host masks off the page's
+// widgets (each of them, as the page draws through child widgets of its own) where views in front
+// cover them, and the window draws those places from this picture.
+void paintUnmasked(QWidget& widget, QPainter& painter, QPoint offset)
+{
+    widget.render(&painter, offset, QRegion(), QWidget::DrawWindowBackground | QWidget::IgnoreMask);
+    for (QObject* child : widget.children()) {
+        auto* inner = qobject_cast<QWidget*>(child);
+        if (inner && !inner->isWindow() && inner->isVisibleTo(&widget))
+            paintUnmasked(*inner, painter, offset + inner->pos());
+    }
+}
+
+// A picture of all of the page's widget.
+QImage wholePicture(QWidget& widget)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintUnmasked(widget, painter, QPoint());
+    painter.end();
+    return image;
 }
 
 QUrl qUrl(const URL& url)
@@ -270,7 +299,13 @@ bool WebView::ensureEngine()
 
     impl.snapshotTimer.setInterval(kSnapshotMilliseconds);
     QObject::connect(&impl.snapshotTimer, &QTimer::timeout, widget, [this] {
-        refreshSnapshot();
+        // Through the main run loop, after whose tasks the desktop window draws what changed: the
+        // page may have moved by itself (the customer scrolled the live page), which tells the
+        // window nothing, while its picture shows under the bars lying over it.
+        RunLoop::main().post([weakSelf = weakFromThis<WebView>()] {
+            if (auto self = weakSelf.lock())
+                self->refreshSnapshot();
+        });
         if (!m_impl->loading && steadySeconds() > m_impl->settleUntil)
             m_impl->snapshotTimer.stop();
     });
@@ -550,7 +585,7 @@ void WebView::refreshSnapshot()
 {
     if (!m_impl || !m_impl->widget)
         return;
-    const QImage image = m_impl->widget->grab().toImage();
+    const QImage image = wholePicture(*m_impl->widget);
     if (image.isNull() || image == m_impl->snapshotImage)
         return;
     m_impl->snapshotImage = image;
