@@ -10,10 +10,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QTimer>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -80,6 +83,34 @@ Picture pictureFromImage(const QImage& image)
     return Picture::fromPixels(pixels, image.devicePixelRatio());
 }
 
+// Paints `widget` and the widgets inside it, masks left aside: a desktop host masks off the page's
+// widgets (each of them, as the page draws through child widgets of its own) where views in front
+// cover them, and the window draws those places from this picture.
+void paintUnmasked(QWidget& widget, QPainter& painter, QPoint offset)
+{
+    widget.render(&painter, offset, QRegion(), QWidget::DrawWindowBackground | QWidget::IgnoreMask);
+    for (QObject* child : widget.children()) {
+        auto* inner = qobject_cast<QWidget*>(child);
+        if (inner && !inner->isWindow() && inner->isVisibleTo(&widget))
+            paintUnmasked(*inner, painter, offset + inner->pos());
+    }
+}
+
+// A picture of all of the page's widget.
+QImage wholePicture(QWidget& widget)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintUnmasked(widget, painter, QPoint());
+    painter.end();
+    return image;
+}
+
 QUrl qUrl(const URL& url)
 {
     return QUrl::fromEncoded(QByteArray::fromStdString(url.absoluteString()));
@@ -99,6 +130,35 @@ const char* const kContentWidthScript = R"JS(
   return Math.max(root ? root.scrollWidth : 0, body ? body.scrollWidth : 0);
 })()
 )JS";
+
+// Names the script that gives every new document the content inset's room.
+const QString kInsetScriptName = QStringLiteral("content-inset");
+
+// Gives the document room of `top` and `bottom` CSS pixels before and after its content: blocks
+// before and after the root element's own content, from a style sheet adopted by the document.
+// It runs in the application's isolated world, so the page's scripts neither find the sheet in the
+// tree nor reach it by name; run again on the same document it changes the room, and a document
+// without room gets no sheet at all.
+QString insetScript(double top, double bottom)
+{
+    return QStringLiteral(R"JS(
+(function (top, bottom) {
+  var sheet = window.contentInsetSheet;
+  if (!sheet) {
+    if (!(top > 0) && !(bottom > 0)) return;
+    sheet = new CSSStyleSheet();
+    window.contentInsetSheet = sheet;
+    document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+  }
+  var room = function (where, height) {
+    return height > 0 ? 'html::' + where + '{content:"" !important;display:block !important;height:' + height + 'px !important}' : '';
+  };
+  sheet.replaceSync(room('before', top) + room('after', bottom));
+})(%1, %2)
+)JS")
+        .arg(top, 0, 'g', 12)
+        .arg(bottom, 0, 'g', 12);
+}
 
 } // namespace
 
@@ -229,13 +289,23 @@ bool WebView::ensureEngine()
     // Kept off screen until a desktop window hosts it; it still lays out and paints the page.
     widget->setAttribute(Qt::WA_DontShowOnScreen);
     widget->page()->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    // Like the tablet's, the page takes the view's whole width and height: bars beside or below it
+    // would narrow what a page is fitted to and cover the end of a page scrolled to its bottom.
+    widget->page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     widget->page()->setBackgroundColor(Qt::white);
     sizeWidgetToPage();
     widget->show();
+    applyInsetToPage();
 
     impl.snapshotTimer.setInterval(kSnapshotMilliseconds);
     QObject::connect(&impl.snapshotTimer, &QTimer::timeout, widget, [this] {
-        refreshSnapshot();
+        // Through the main run loop, after whose tasks the desktop window draws what changed: the
+        // page may have moved by itself (the customer scrolled the live page), which tells the
+        // window nothing, while its picture shows under the bars lying over it.
+        RunLoop::main().post([weakSelf = weakFromThis<WebView>()] {
+            if (auto self = weakSelf.lock())
+                self->refreshSnapshot();
+        });
         if (!m_impl->loading && steadySeconds() > m_impl->settleUntil)
             m_impl->snapshotTimer.stop();
     });
@@ -348,7 +418,7 @@ bool WebView::beginLoad(const std::optional<URL>& url)
     impl.contentWidth = 0;
     ++impl.loadNumber;
     // Each page is measured at zoom 1 before it is fitted.
-    impl.widget->page()->setZoomFactor(1.0);
+    setPageZoom(1.0);
     reportStart();
     return true;
 }
@@ -422,12 +492,10 @@ void WebView::setScalesPageToFit(bool scales)
     m_scalesPageToFit = scales;
     if (!m_impl || !m_impl->widget)
         return;
-    if (!scales) {
-        m_impl->widget->page()->setZoomFactor(1.0);
-        startSettling();
-    } else if (!m_impl->loading) {
+    if (!scales)
+        setPageZoom(1.0);
+    else if (!m_impl->loading)
         fitPageWidth();
-    }
 }
 
 double WebView::pageZoom() const
@@ -445,10 +513,8 @@ void WebView::fitPageWidth()
         double zoom = 1.0;
         if (impl.contentWidth > 0 && viewWidth > 0)
             zoom = std::clamp(viewWidth / impl.contentWidth, kMinimumZoom, kMaximumZoom);
-        if (std::fabs(impl.widget->page()->zoomFactor() - zoom) > 1e-6) {
-            impl.widget->page()->setZoomFactor(zoom);
-            startSettling();
-        }
+        if (std::fabs(impl.widget->page()->zoomFactor() - zoom) > 1e-6)
+            setPageZoom(zoom);
     };
     if (m_impl->contentWidth != 0) {
         apply();
@@ -519,7 +585,7 @@ void WebView::refreshSnapshot()
 {
     if (!m_impl || !m_impl->widget)
         return;
-    const QImage image = m_impl->widget->grab().toImage();
+    const QImage image = wholePicture(*m_impl->widget);
     if (image.isNull() || image == m_impl->snapshotImage)
         return;
     m_impl->snapshotImage = image;
@@ -538,8 +604,7 @@ Rect WebView::pageRect() const
 {
     const Rect area = bounds();
     const double width = std::max(0.0, area.width() - m_contentInset.left - m_contentInset.right);
-    const double height = std::max(0.0, area.height() - m_contentInset.top - m_contentInset.bottom);
-    return Rect::make(area.minX() + m_contentInset.left, area.minY() + m_contentInset.top, width, height);
+    return Rect::make(area.minX() + m_contentInset.left, area.minY(), width, area.height());
 }
 
 void WebView::setContentInset(EdgeInsets inset)
@@ -549,6 +614,39 @@ void WebView::setContentInset(EdgeInsets inset)
     m_contentInset = inset;
     setNeedsDisplay();
     setNeedsLayout();
+    if (m_impl && m_impl->widget)
+        applyInsetToPage();
+}
+
+void WebView::setPageZoom(double zoom)
+{
+    m_impl->widget->page()->setZoomFactor(zoom);
+    // The room is in page pixels, which the zoom scales.
+    applyInsetToPage();
+    startSettling();
+}
+
+void WebView::applyInsetToPage()
+{
+    QWebEnginePage* page = m_impl->widget->page();
+    const double zoom = page->zoomFactor();
+    const QString source = insetScript(m_contentInset.top / zoom, m_contentInset.bottom / zoom);
+    QWebEngineScriptCollection& scripts = page->scripts();
+    for (const QWebEngineScript& old : scripts.find(kInsetScriptName))
+        scripts.remove(old);
+    if (m_contentInset.top > 0 || m_contentInset.bottom > 0) {
+        // Made with each document, before its own content and scripts, so that a new page (a
+        // link followed, a reload) shows its start below the bars from its first picture on.
+        QWebEngineScript script;
+        script.setName(kInsetScriptName);
+        script.setSourceCode(source);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setRunsOnSubFrames(false);
+        scripts.insert(script);
+    }
+    page->runJavaScript(source, QWebEngineScript::ApplicationWorld);
+    startSettling();
 }
 
 bool WebView::sizeWidgetToPage()

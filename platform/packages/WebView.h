@@ -25,12 +25,15 @@ class QWidget;
 // it, loads fail with WebEngineErrors::kEngineUnavailable and a logged reason instead of crashing.
 //
 // The page lives in an offscreen browser widget of the page area's size: drawContent() draws its
-// latest picture, refreshed when a load finishes and now and then while loading. The desktop shell
-// shows the live widget instead, placed over the page area (see WebViewHost).
+// latest picture, refreshed when a load finishes and now and then while loading or scrolling. The
+// desktop shell shows the live widget instead, placed over the page area (see WebViewHost).
 //
-// The page area is the view's bounds inside the content inset: bars lying over the view's top
-// (a navigation controller sets the inset to their height) leave the start of the page, the
-// site's own header, in sight. Outside the page area the view shows its background colour.
+// The content inset's top and bottom are room inside the page, before and after the document's
+// content: bars lying over the view's top (a navigation controller sets the inset to their height)
+// leave the start of the page, the site's own header, in sight at first, and the page scrolls on
+// under them. The room is a spacer before and after the document's root content, so the page's
+// own styles and elements stay as they are; elements placed absolutely from the page's top, or
+// fixed to the viewport, still lie under the bars. The left and right insets narrow the page area.
 class WebView : public View, public ContentInsetting {
 public:
     explicit WebView(Rect frame = {});
@@ -69,7 +72,8 @@ public:
 
     [[nodiscard]] EdgeInsets contentInset() const override { return m_contentInset; }
     void setContentInset(EdgeInsets inset) override;
-    // Where the page is shown, in the view's bounds coordinates: the bounds inside the inset.
+    // Where the page is shown, in the view's bounds coordinates: the bounds inside the left and
+    // right insets, top to bottom.
     [[nodiscard]] Rect pageRect() const;
 
     [[nodiscard]] std::weak_ptr<WebViewDelegate> delegate() const { return m_delegate; }
@@ -114,6 +118,11 @@ private:
     // Has WebEnginePump turn the engine's events for as long as anyEngineActive() holds.
     static void schedulePump();
     void fitPageWidth();
+    // Shows the page at `zoom` and keeps the inset's room at the same number of points.
+    void setPageZoom(double zoom);
+    // Gives the page shown, and each document the engine makes from now on, the room of the
+    // content inset at the current zoom.
+    void applyInsetToPage();
     // Gives the engine's widget the page area's size; true when that changed it.
     bool sizeWidgetToPage();
     // Reports to the delegate from the main run loop, unless the view is gone by then.

@@ -165,49 +165,67 @@ TEST_F(ProductPageTest, EveryStartAddsAnOverlayAndTheFirstFinishOrFailureRemoves
     }
 }
 
-TEST_F(ProductPageTest, ThePageStartsBelowTheBarsWhichCoverTheStatusBarToo)
+TEST_F(ProductPageTest, ThePageStartsBelowTheBarsWhichCoverTheStatusBarTooAndScrollsOnUnderThem)
 {
     startShop(kStars);
-    // A site with a red header on a green page.
+    // A site with a red header on a long green page.
     writeFile(m_folder / ShopData::kPublicFolder / "bands.html",
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0;background:#00ff00\">"
-        "<div style=\"height:60px;background:#ff0000\"></div></body></html>");
+        "<div style=\"height:60px;background:#ff0000\"></div><div style=\"height:3000px\"></div></body></html>");
     const auto red = [](Rgba8 pixel) { return pixel.r > 215 && pixel.g < 40 && pixel.b < 40; };
     const auto green = [](Rgba8 pixel) { return pixel.r < 40 && pixel.g > 215 && pixel.b < 40; };
     struct Case {
         const char* version;
         double inset; // the web view's top inset
-        bool barOverStatusBar;
+        Rect pageArea; // where the page is shown, in the window
+        bool underBars; // the view runs under the bars, which cover the status bar too
     };
     // From 7.0 the page's view runs under the bars and its web view's content is inset below
     // them; before, the view itself starts below the bars.
-    for (const Case c : { Case { "7.0", 64, true }, Case { "6.1", 0, false } }) {
+    for (const Case c : { Case { "7.0", 64, Rect::make(0, 0, 768, 1024), true },
+             Case { "6.1", 0, Rect::make(0, 64, 768, 960), false } }) {
         SCOPED_TRACE(c.version);
         Screen::mainScreen().setSystemVersion(c.version);
         auto page = openPage("G100", m_server.baseURL() + "/bands.html");
         auto web = page->detailWeb();
         window->layoutIfNeeded();
         EXPECT_EQ(web->contentInset().top, c.inset);
-        EXPECT_EQ(web->convertRectToView(web->pageRect(), nullptr), Rect::make(0, 64, 768, 960));
+        EXPECT_EQ(web->convertRectToView(web->pageRect(), nullptr), c.pageArea);
         ASSERT_TRUE(waitFor([&] { return !web->isLoading() && windowOverlays().empty(); }, kLoadWait));
-        ASSERT_TRUE(waitFor(
-            [&] {
-                web->refreshSnapshot();
-                return red(Renderer::render(*web, 1).pixels().at(700, static_cast<int>(web->pageRect().minY()) + 5));
-            },
-            kLoadWait));
+        // Web view points of the page's start, and of a point 105 page pixels further down.
+        const int start = static_cast<int>(c.inset);
+        const int below = start + 105;
+        auto webPixelAt = [&](int y) {
+            web->refreshSnapshot();
+            return Renderer::render(*web, 1).pixels().at(700, y);
+        };
+        ASSERT_TRUE(waitFor([&] { return red(webPixelAt(start + 5)) && green(webPixelAt(below)); }, kLoadWait));
+        EXPECT_FALSE(red(webPixelAt(start - 1)));
 
         // At the screen's scale: the bar from the top (on 7.0), the site's header right below
         // it, then the page.
         constexpr double kScale = 2;
-        const auto pixels = Renderer::renderWindow(*window, kScale).pixels();
+        auto pixels = Renderer::renderWindow(*window, kScale).pixels();
         auto at = [&](double x, double y) { return pixels.at(static_cast<int>(x * kScale), static_cast<int>(y * kScale)); };
         EXPECT_GT(at(700, 30).r, 235);
-        EXPECT_EQ(at(700, 8) == at(700, 30), c.barOverStatusBar);
+        EXPECT_EQ(at(700, 8) == at(700, 30), c.underBars);
         EXPECT_FALSE(green(at(700, 8)));
         EXPECT_TRUE(red(at(700, 66)));
         EXPECT_TRUE(red(at(700, 120)));
         EXPECT_TRUE(green(at(700, 130)));
+
+        // Scrolled by 100 page pixels (the page fits the view at zoom 1): the header moves up. On
+        // 7.0 it goes on under the bar, which lets 2 % of it through; before, it leaves the view.
+        web->scrollBy(0, 100);
+        ASSERT_TRUE(waitFor([&] { return green(webPixelAt(start + 5)); }, kLoadWait));
+        EXPECT_EQ(red(webPixelAt(10)), c.underBars);
+        pixels = Renderer::renderWindow(*window, kScale).pixels();
+        const Rgba8 overHeader = at(700, 10);
+        const Rgba8 overPage = at(700, 50);
+        EXPECT_EQ(overHeader.r >= overHeader.g + 3, c.underBars) << int(overHeader.r) << " " << int(overHeader.g);
+        EXPECT_EQ(overPage.g >= overPage.r + 3, c.underBars) << int(overPage.r) << " " << int(overPage.g);
+        EXPECT_GT(overHeader.r, 235);
+        EXPECT_TRUE(green(at(700, 66)));
         navigation->popViewController(false);
     }
 }

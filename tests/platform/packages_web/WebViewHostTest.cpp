@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/packages/WebView.h"
 #include "platform/packages/WebViewHost.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -112,6 +113,42 @@ TEST_F(WebViewHostTest, GivesThePageBackWhenTheViewLeavesTheWindowOrTheHostGoes)
     view->evaluateScript("6 * 7", [&](std::string text) { result = text; });
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return !result.empty(); }, 30));
     EXPECT_EQ(result, "42");
+}
+
+// A bar in front of the page's top, as a navigation bar lies over a screen's web view: the live
+// page keeps the whole view, with the bar's place masked off for the drawn window, and the page's
+// picture, which the window draws under the bar, still holds the part of the page there.
+TEST_F(WebViewHostTest, ABarInFrontIsLeftToTheDrawnWindowWhichHasThePageUnderIt)
+{
+    view->setContentInset({30, 0, 0, 0});
+    auto bar = View::create(Rect::make(50, 60, 200, 30));
+    bar->setBackgroundColor(Color::white(0.97, 0.98));
+    container->addSubview(bar);
+    view->loadHTMLString("<body style=\"margin:0;background:#00ff00\"><div style=\"height:40px;background:#ff0000\">"
+                         "</div><div style=\"height:2000px\"></div></body>");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !view->isLoading(); }, 30));
+    // On screen, as in the desktop window, where the live page goes on painting.
+    host->show();
+    WebViewHost::place(host.get(), *window);
+    ASSERT_TRUE(shownInHost());
+    EXPECT_EQ(pageWidget->geometry(), QRect(60, 70, 200, 100));
+    EXPECT_FALSE(pageWidget->mask().contains(QPoint(100, 20)));
+    EXPECT_TRUE(pageWidget->mask().contains(QPoint(100, 50)));
+
+    // Scrolled by 20, the page's red start lies 10 to 30 points down the view, half under the bar.
+    view->scrollBy(0, 20);
+    const auto red = [](Rgba8 pixel) { return pixel.r > 215 && pixel.g < 40 && pixel.b < 40; };
+    PixelBuffer pixels;
+    EXPECT_TRUE(RunLoop::main().runUntil(
+        [&] {
+            view->refreshSnapshot();
+            pixels = Renderer::render(*view, 1).pixels();
+            return red(pixels.at(100, 15)) && red(pixels.at(100, 45)) && !red(pixels.at(100, 55));
+        },
+        30));
+    // The window draws the bar over it, letting 2 % of the red through.
+    const Rgba8 underBar = Renderer::render(*window, 1).pixels().at(160, 85);
+    EXPECT_GE(underBar.r, underBar.g + 3) << int(underBar.r) << " " << int(underBar.g);
 }
 
 TEST_F(WebViewHostTest, AViewDestroyedWhileHostedTakesItsPageWithIt)

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -92,6 +94,15 @@ protected:
         http.get("/viewport-800", [](const LoopbackRequest&, LoopbackReply& response) {
             response.setContent(page("<meta name=\"viewport\" content=\"width=800\">", "<p>fixed</p>"), "text/html");
         });
+        // A red start and a blue end 1000 pixels apart; the wide one is fitted at half size.
+        for (const auto& [path, width] : {std::pair{"/bands", "auto"}, std::pair{"/bands-wide", "800px"}}) {
+            http.get(path, [width](const LoopbackRequest&, LoopbackReply& response) {
+                const std::string box = std::string("<div style=\"width:") + width + ";height:";
+                response.setContent(page("", box + "40px;background:#ff0000\"></div>" + box + "1000px\"></div>" + box
+                                             + "40px;background:#0000ff\"></div>"),
+                    "text/html");
+            });
+        }
         http.get("/slow", [this](const LoopbackRequest&, LoopbackReply& response) {
             gate.arriveAndWait();
             response.setContent(page("", "late"), "text/html");
@@ -279,6 +290,84 @@ TEST_F(WebViewTest, ScrollsThePage)
     view->scrollBy(0, 300);
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return view->scrollOffset().y == 300; }, kWait));
     EXPECT_EQ(view->scrollOffset().x, 0);
+}
+
+// The rows from the first to the last of `colour` in the column at `x`; {-1, -1} when none is.
+std::pair<int, int> rowsOf(const PixelBuffer& pixels, int x, Rgba8 colour)
+{
+    std::pair<int, int> rows{-1, -1};
+    for (int y = 0; y < pixels.height; ++y) {
+        if (pixels.at(x, y) != colour)
+            continue;
+        if (rows.first < 0)
+            rows.first = y;
+        rows.second = y;
+    }
+    return rows;
+}
+
+// The top inset is room inside the page, above its start: the page is laid out in the whole view,
+// starts below the room and scrolls up through it (where bars would lie over it), and its end can
+// still be scrolled fully into view. The room follows the zoom, a new document and a new inset.
+TEST_F(WebViewTest, TheTopInsetIsRoomAboveThePagesStartThatThePageScrollsThrough)
+{
+    const Rgba8 red{255, 0, 0, 255};
+    const Rgba8 blue{0, 0, 255, 255};
+    using Rows = std::pair<int, int>;
+    auto waitForRows = [&](Rgba8 colour, Rows wanted) {
+        Rows seen;
+        RunLoop::main().runUntil(
+            [&] {
+                view->refreshSnapshot();
+                seen = rowsOf(Renderer::render(*view, 1).pixels(), 200, colour);
+                return seen == wanted;
+            },
+            kWait);
+        return seen;
+    };
+    struct Case {
+        const char* path;
+        double inset;
+        int band; // the height of each coloured band on screen, page pixels times the zoom
+    };
+    // The view is 400 x 300 points.
+    const Case cases[] = {{"/bands", 64, 40}, {"/bands", 0, 40}, {"/bands-wide", 64, 20}};
+    view->setScalesPageToFit(true);
+    std::size_t expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " inset " + std::to_string(c.inset));
+        view->setContentInset({c.inset, 0, 0, 0});
+        // Each case a new address: the engine gives a page loaded again its scroll position back.
+        load(server.url(c.path) + "?" + std::to_string(expected));
+        expected += 2;
+        ASSERT_TRUE(waitForEvents(expected));
+        const int inset = static_cast<int>(c.inset);
+        EXPECT_EQ(waitForRows(red, Rows(inset, inset + c.band - 1)), Rows(inset, inset + c.band - 1));
+        // The page has the whole view to itself: nothing of the room shows in its layout but the
+        // room, and its tree holds nothing it did not bring.
+        std::string layout;
+        view->evaluateScript("Math.round(innerHeight * devicePixelRatio) + ',' + document.querySelectorAll('style').length",
+            [&](std::string result) { layout = result; });
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !layout.empty(); }, kWait));
+        EXPECT_EQ(layout, "300,1");
+
+        view->scrollBy(0, 30);
+        const int scrolled = static_cast<int>(30 * view->pageZoom());
+        EXPECT_EQ(waitForRows(red, Rows(std::max(0, inset - scrolled), inset + c.band - 1 - scrolled)),
+            Rows(std::max(0, inset - scrolled), inset + c.band - 1 - scrolled));
+
+        // The end, band and all, at the view's bottom edge.
+        view->scrollBy(0, 5000);
+        EXPECT_EQ(waitForRows(blue, Rows(300 - c.band, 299)), Rows(300 - c.band, 299));
+    }
+
+    // A new inset moves the page shown; a document the page makes itself gets the room too.
+    view->setContentInset({30, 0, 0, 0});
+    view->evaluateScript("scrollTo(0, 0)");
+    EXPECT_EQ(waitForRows(red, Rows(30, 49)), Rows(30, 49));
+    view->evaluateScript("location.reload()");
+    ASSERT_TRUE(waitForEvents(expected + 2));
+    EXPECT_EQ(waitForRows(red, Rows(30, 49)), Rows(30, 49));
 }
 
 TEST_F(WebViewTest, ANewLoadCancelsTheOneRunning)
