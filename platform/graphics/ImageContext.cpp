@@ -7,17 +7,11 @@
 #include "platform/graphics/PixelRows.h"
 #include "platform/graphics/QtBridge.h"
 
-namespace {
-
-int pixels(double points, double scale) { return std::max(0, static_cast<int>(std::ceil(points * scale - 1e-9))); }
-
-}
-
 ImageContext::ImageContext(Size points, bool opaque, double scale)
     : m_size(points)
     , m_scale(scale > 0 ? scale : 1)
-    , m_pixelWidth(pixels(points.width, m_scale))
-    , m_pixelHeight(pixels(points.height, m_scale))
+    , m_pixelWidth(pixelCount(points.width, m_scale))
+    , m_pixelHeight(pixelCount(points.height, m_scale))
 {
     // Text drawing needs the application object before the painter exists.
     QtBridge::ensureGuiApplication();
@@ -34,6 +28,11 @@ ImageContext::ImageContext(Size points, bool opaque, double scale)
 }
 
 ImageContext::~ImageContext() = default;
+
+int ImageContext::pixelCount(double points, double scale)
+{
+    return std::max(0, static_cast<int>(std::ceil(points * scale - 1e-9)));
+}
 
 Canvas& ImageContext::canvas()
 {

@@ -17,6 +17,9 @@ public:
     ImageContext(const ImageContext&) = delete;
     ImageContext& operator=(const ImageContext&) = delete;
 
+    // Pixels along a side of `points` at `scale`, as a context of that size has them.
+    [[nodiscard]] static int pixelCount(double points, double scale);
+
     [[nodiscard]] Canvas& canvas();
     // What has been drawn so far, at the context's scale, tagged up. A copy of the bitmap, so
     // drawing may go on.
