@@ -64,6 +64,16 @@ Picture ImageContext::takePicture()
     return Picture::fromBitmap(std::move(bitmap), m_scale);
 }
 
+const std::uint8_t* ImageContext::rows() const
+{
+    return m_canvas->m_impl->image.constBits();
+}
+
+std::size_t ImageContext::bytesPerRow() const
+{
+    return static_cast<std::size_t>(m_canvas->m_impl->image.bytesPerLine());
+}
+
 void ImageContext::copyPixels(const Rect& pixelRect, PixelLayout layout, std::uint8_t* destination, std::size_t bytesPerRow) const
 {
     const QImage& image = m_canvas->m_impl->image;
