@@ -81,18 +81,22 @@ struct Step {
     std::function<void(Scene&)> change;
 };
 
+// The first pixel where two pictures differ, or "".
+std::string firstDifference(const PixelBuffer& drawn, const PixelBuffer& expected)
+{
+    if (drawn.width != expected.width || drawn.height != expected.height)
+        return "sizes differ";
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < drawn.width; ++x)
+            if (drawn.at(x, y) != expected.at(x, y))
+                return "at " + std::to_string(x) + ", " + std::to_string(y);
+    return "";
+}
+
 // The first pixel where the kept picture and a full redraw differ, or "".
 std::string firstDifference(Window& window, double scale)
 {
-    const PixelBuffer kept = window.frameContext()->picture().pixels();
-    const PixelBuffer full = Renderer::renderWindow(window, scale).pixels();
-    if (kept.width != full.width || kept.height != full.height)
-        return "sizes differ";
-    for (int y = 0; y < kept.height; ++y)
-        for (int x = 0; x < kept.width; ++x)
-            if (kept.at(x, y) != full.at(x, y))
-                return "at " + std::to_string(x) + ", " + std::to_string(y);
-    return "";
+    return firstDifference(window.frameContext()->picture().pixels(), Renderer::renderWindow(window, scale).pixels());
 }
 
 double pixelArea(const std::vector<Rect>& rects)
@@ -172,20 +176,6 @@ TEST_P(DamageRedrawTest, AnimationFramesEqualAFullRedraw)
 INSTANTIATE_TEST_SUITE_P(Scales, DamageRedrawTest, testing::Values(1.0, 2.0),
     [](const testing::TestParamInfo<double>& info) { return "scale" + std::to_string(static_cast<int>(info.param)); });
 
-// The first pixel where `area` and the same rectangle of `full` differ, or "".
-std::string firstDifference(const Picture& area, const Picture& full, const Rect& pixelRect)
-{
-    const PixelBuffer drawn = area.pixels();
-    const PixelBuffer cut = full.cropped(pixelRect)->pixels();
-    if (drawn.width != cut.width || drawn.height != cut.height)
-        return "sizes differ";
-    for (int y = 0; y < drawn.height; ++y)
-        for (int x = 0; x < drawn.width; ++x)
-            if (drawn.at(x, y) != cut.at(x, y))
-                return "at " + std::to_string(x) + ", " + std::to_string(y);
-    return "";
-}
-
 TEST_P(DamageRedrawTest, AnAreaDrawnAloneEqualsItsCutOfTheWholePicture)
 {
     const double scale = GetParam();
@@ -210,7 +200,7 @@ TEST_P(DamageRedrawTest, AnAreaDrawnAloneEqualsItsCutOfTheWholePicture)
         const auto area = Renderer::renderArea(*scene.window, scale, pixels);
         ASSERT_TRUE(area);
         EXPECT_EQ(area->scale(), scale);
-        EXPECT_EQ(firstDifference(*area, full, pixels), "") << "in " << r.minX() << ", " << r.minY() << ", "
+        EXPECT_EQ(firstDifference(area->pixels(), full.cropped(pixels)->pixels()), "") << "in " << r.minX() << ", " << r.minY() << ", "
                                                             << r.width() << " x " << r.height();
     }
     EXPECT_FALSE(Renderer::renderArea(*scene.window, scale, Rect::make(0, 300 * scale, 10, 21 * scale)))
