@@ -4,7 +4,8 @@
 //  - homeOnLaterLaunch: process start to the home screen drawn on a later launch (the splash's
 //    one-second timer and the cross-dissolve included, as the customer waits for them);
 //  - residentMemory: resident memory once the try-on workspace shows a grid of 120 thumbnails and
-//    a 12-megapixel photo (goal: 150 MB at most), beside the empty window's.
+//    a 12-megapixel photo, handed over and cropped as a customer does (goal: 150 MB at most),
+//    beside the empty window's.
 // The processes are this program run again with "--probe=<what>"; each draws at the screen's scale
 // on the offscreen platform and exits.
 #include <benchmark/benchmark.h>
@@ -34,7 +35,9 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageContext.h"
+#include "platform/packages/ImageCropViewController.h"
 #include "platform/packages/WebView.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -128,9 +131,8 @@ bool homeIsOnScreen(AppDelegate& delegate)
     return splash && nav && splash->presentedViewController() == nav && !nav->view()->isAnimating();
 }
 
-// The try-on workspace over the launch's stack, its first grid holding 120 thumbnails and its
-// photo area a 12-megapixel photo.
-bool showWorkspace(AppDelegate& delegate, const std::string& photoFile)
+// The try-on workspace over the launch's stack, its first grid holding 120 thumbnails.
+std::shared_ptr<TryGlassViewController> showWorkspace(AppDelegate& delegate)
 {
     auto tryOn = TryGlassViewController::create();
     tryOn->setHostArr(Json::array({ "全框", "半框", "无框", "太阳镜" }));
@@ -140,16 +142,87 @@ bool showWorkspace(AppDelegate& delegate, const std::string& photoFile)
     auto grid = std::dynamic_pointer_cast<GlassTableViewController>(tryOn->hostController()->contentViewControllerIfMade(0));
     if (!grid || fillGridWithSampleFrames(*grid, kThumbnails) < kThumbnails) {
         std::fprintf(stderr, "StartupBench: no grid of %d sample thumbnails\n", kThumbnails);
-        return false;
+        return nullptr;
     }
-    const auto photo = Picture::fromFile(photoFile);
-    if (!photo || photo->pixelWidth() * photo->pixelHeight() < 12'000'000) {
-        std::fprintf(stderr, "StartupBench: no 12-megapixel photo in %s\n", photoFile.c_str());
-        return false;
-    }
-    tryOn->tryImgView()->setPicture(*photo);
-    return true;
+    // Closes the photo source menu that the first entry opens.
+    if (auto menu = ActionSheet::visibleSheet())
+        menu->dismissWithClickedButtonIndex(menu->cancelButtonIndex(), false);
+    return tryOn;
 }
+
+// The crop editor over the try-on screen once it is fully up, or null.
+std::shared_ptr<ImageCropViewController> shownEditor(const AppDelegate& delegate)
+{
+    auto holder = std::dynamic_pointer_cast<NavigationController>(delegate.nav()->presentedViewController());
+    if (!holder || holder->view()->isAnimating())
+        return nullptr;
+    return std::dynamic_pointer_cast<ImageCropViewController>(holder->topViewController());
+}
+
+// A customer's road to a 12-megapixel photo in the workspace: the photo handed to the screen,
+// cropped in the editor with its first rectangle, the editor gone. Polled until it is done.
+class PhotoRoad {
+public:
+    explicit PhotoRoad(std::string photoFile) : m_photoFile(std::move(photoFile)) { }
+
+    // True once the photo shows with the editor gone, or the road failed.
+    bool step(AppDelegate& delegate)
+    {
+        switch (m_stage) {
+        case Stage::Home:
+            if (!homeIsOnScreen(delegate))
+                return false;
+            m_screen = showWorkspace(delegate);
+            if (!m_screen || !handOverPhoto())
+                return fail();
+            m_stage = Stage::Editor;
+            return false;
+        case Stage::Editor:
+            if (auto editor = shownEditor(delegate)) {
+                m_editor = editor;
+                editor->done();
+                m_stage = Stage::Closing;
+            }
+            return false;
+        case Stage::Closing:
+            // Gone once its sheet has slid away and nothing holds it any more.
+            if (!m_editor.expired())
+                return false;
+            m_stage = Stage::Done;
+            return true;
+        case Stage::Done:
+            return true;
+        }
+        return true;
+    }
+    [[nodiscard]] bool failed() const { return m_failed; }
+
+private:
+    enum class Stage { Home, Editor, Closing, Done };
+
+    bool handOverPhoto()
+    {
+        const auto photo = Picture::fromFile(m_photoFile);
+        if (!photo || photo->pixelWidth() * photo->pixelHeight() < 12'000'000) {
+            std::fprintf(stderr, "StartupBench: no 12-megapixel photo in %s\n", m_photoFile.c_str());
+            return false;
+        }
+        m_screen->writePhoto(*photo);
+        return true;
+    }
+    bool fail()
+    {
+        m_failed = true;
+        m_stage = Stage::Done;
+        return true;
+    }
+
+    std::string m_photoFile;
+    Stage m_stage = Stage::Home;
+    std::shared_ptr<TryGlassViewController> m_screen;
+    std::weak_ptr<ImageCropViewController> m_editor;
+    bool m_failed = false;
+};
 
 int runProbe(const std::string& probe, int argc, char** argv)
 {
@@ -162,22 +235,11 @@ int runProbe(const std::string& probe, int argc, char** argv)
     if (probe == "home")
         return probeApplication(argc, argv, homeIsOnScreen);
     if (probe.rfind("memory:", 0) == 0) {
-        const std::string photoFile = probe.substr(7);
-        bool shown = false;
-        bool failed = false;
+        PhotoRoad road(probe.substr(7));
         const int status = probeApplication(
-            argc, argv,
-            [&](AppDelegate& delegate) {
-                if (!homeIsOnScreen(delegate))
-                    return false;
-                if (!shown) {
-                    shown = true;
-                    failed = !showWorkspace(delegate, photoFile);
-                }
-                return true;
-            },
-            [&] { std::printf("%.0f\n", failed ? 0.0 : residentBytes()); });
-        return failed ? 1 : status;
+            argc, argv, [&](AppDelegate& delegate) { return road.step(delegate); },
+            [&] { std::printf("%.0f\n", road.failed() ? 0.0 : residentBytes()); });
+        return road.failed() ? 1 : status;
     }
     return 2;
 }

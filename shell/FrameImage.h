@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include <QImage>
 #include <QRegion>
 
 #include "platform/graphics/Geometry.h"
@@ -11,20 +10,23 @@
 class QPainter;
 class Window;
 
-// The picture the desktop window shows: a copy of the key window's kept frame, brought up to date
-// only where the window drew again, in the window's own pixel format so that copying is a row copy.
+// The picture the desktop window shows: the key window's kept frame itself, read in place when
+// painting, so that no second frame-sized bitmap is held. It turns what the window drew again into
+// the area of the desktop window to repaint.
 class FrameImage {
 public:
-    // Copies what `window` drew again in its last renderFrame() (`redrawn`, device pixels), or all
-    // of its frame when it is another window or another size. Returns the widget area to repaint,
-    // in points.
+    // The widget area to repaint, in points, after `window` drew `redrawn` (device pixels) again
+    // in its last renderFrame(): all of it when it is another window or another size.
     QRegion update(const std::shared_ptr<Window>& window, const std::vector<Rect>& redrawn, double scale);
     void clear();
-    [[nodiscard]] bool isNull() const { return m_image.isNull(); }
+    // True while there is no kept frame to show.
+    [[nodiscard]] bool isNull() const;
     // Paints the frame's part under `area` (points) at the same place.
     void paint(QPainter& painter, const QRect& area) const;
 
 private:
-    QImage m_image;
     std::weak_ptr<Window> m_window;
+    int m_pixelWidth = 0;
+    int m_pixelHeight = 0;
+    double m_scale = 1;
 };

@@ -25,15 +25,13 @@ Rect PhotoAreaSnapshot::clampedToBitmap(const Rect& rect, int pixelWidth, int pi
 std::optional<Picture> PhotoAreaSnapshot::take(View& view, double scale)
 {
     const Screen& screen = Screen::mainScreen();
-    ImageContext context(screen.bounds().size, true, scale);
-    Renderer::draw(view, context.canvas());
-    const Picture shot = context.takePicture();
-
-    const Rect cut = clampedToBitmap(cropRect(screen.bounds().width(), screen.isSevenOrLater()), shot.pixelWidth(),
-        shot.pixelHeight());
+    // Cut from the bitmap a screenshot of the screen's size would have; only the cut is drawn.
+    const Size points = screen.bounds().size;
+    const Rect cut = clampedToBitmap(cropRect(points.width, screen.isSevenOrLater()),
+        ImageContext::pixelCount(points.width, scale), ImageContext::pixelCount(points.height, scale));
     if (cut.isEmpty())
         return std::nullopt;
-    auto area = shot.cropped(cut);
+    auto area = Renderer::renderArea(view, scale, cut);
     if (!area)
         return std::nullopt;
     return area->withScale(1);

@@ -1,5 +1,7 @@
 #include "tryon/TryGlassViewController.h"
 
+#include <utility>
+
 #include "catalogue/DetailWebViewController.h"
 #include "catalogue/MyHostViewController.h"
 #include "catalogue/StarsTableViewController.h"
@@ -31,6 +33,7 @@
 #include "tryon/GlassesRefit.h"
 #include "tryon/NewBackButton.h"
 #include "tryon/PhotoAreaSnapshot.h"
+#include "tryon/ShownPhoto.h"
 #include "tryon/TopWarningView.h"
 #include "tryon/TryOnShare.h"
 
@@ -242,8 +245,19 @@ void TryGlassViewController::takeNewPhoto(const std::optional<Picture>& picture)
             child->removeFromSuperview();
     }
     initboolInfo();
-    if (photo)
-        photo->setPicture(picture);
+    m_photoForEditor = picture;
+    showPhoto(picture);
+}
+
+void TryGlassViewController::showPhoto(const std::optional<Picture>& picture)
+{
+    auto photo = tryImgView();
+    if (!photo)
+        return;
+    photo->setPicture(picture
+            ? std::optional<Picture>(ShownPhoto::forView(
+                  *picture, photo->bounds().size, photo->contentMode(), Screen::mainScreen().scale()))
+            : std::nullopt);
 }
 
 void TryGlassViewController::imagePickerController(ImagePickerController& picker, const ImagePickerMediaInfo& info)
@@ -280,7 +294,10 @@ void TryGlassViewController::writePhoto(const Picture& picture)
 void TryGlassViewController::openEditor()
 {
     auto photo = tryImgView();
-    const std::optional<Picture> picture = photo ? photo->picture() : std::nullopt;
+    // The editor holds the full photograph while it is open; nothing here keeps it afterwards.
+    const std::optional<Picture> picture = m_photoForEditor ? std::exchange(m_photoForEditor, std::nullopt)
+        : photo                                             ? photo->picture()
+                                                            : std::nullopt;
     auto editor = ImageCropViewController::create(picture);
     editor->setDelegate(std::weak_ptr<ImageCropViewControllerDelegate>(self()));
     editor->setCropRect(FaceplateCrop::initialCropRect(picture ? std::optional<Size>(picture->size()) : std::nullopt));
@@ -295,8 +312,7 @@ void TryGlassViewController::openEditor()
 void TryGlassViewController::imageCropViewController(ImageCropViewController& controller, const Picture& croppedImage)
 {
     controller.dismissViewController(true);
-    if (auto photo = tryImgView())
-        photo->setPicture(croppedImage);
+    showPhoto(croppedImage);
 }
 
 void TryGlassViewController::imageCropViewControllerDidCancel(ImageCropViewController& controller)

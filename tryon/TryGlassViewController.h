@@ -178,7 +178,8 @@ public:
     [[nodiscard]] static Picture scaleToSize(const Picture& image, Size size);
     void showCamera();
     void openPhotoAlbum();
-    // Creates the crop editor over the photo view's picture and presents it in a form sheet.
+    // Creates the crop editor over the photograph just taken (at its full size; else the photo
+    // view's picture) and presents it in a form sheet.
     void openEditor();
 
     void clickedButtonAtIndex(ActionSheet& actionSheet, int buttonIndex) override;
@@ -235,6 +236,8 @@ private:
     void presentPicker(ImagePickerSourceType sourceType);
     // Every new photograph: the placed views go, the three values reset, the photo shows.
     void takeNewPhoto(const std::optional<Picture>& picture);
+    // The photo view shows `picture` at the size it is shown at (see ShownPhoto).
+    void showPhoto(const std::optional<Picture>& picture);
     void dismissPopover();
     void pushProductPage(long long linkIndex);
     void openShareSheet(const Json& reply, const std::shared_ptr<View>& sender);
@@ -279,4 +282,7 @@ private:
     std::shared_ptr<ShareSheet> m_shareSheet;
     // A photo handed back while another screen was on top waits here for the editor.
     bool m_editorPending = false;
+    // The new photograph at its full size until the editor takes it; the photo view shows a
+    // smaller copy.
+    std::optional<Picture> m_photoForEditor;
 };

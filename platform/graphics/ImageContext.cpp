@@ -7,17 +7,11 @@
 #include "platform/graphics/PixelRows.h"
 #include "platform/graphics/QtBridge.h"
 
-namespace {
-
-int pixels(double points, double scale) { return std::max(0, static_cast<int>(std::ceil(points * scale - 1e-9))); }
-
-}
-
 ImageContext::ImageContext(Size points, bool opaque, double scale)
     : m_size(points)
     , m_scale(scale > 0 ? scale : 1)
-    , m_pixelWidth(pixels(points.width, m_scale))
-    , m_pixelHeight(pixels(points.height, m_scale))
+    , m_pixelWidth(pixelCount(points.width, m_scale))
+    , m_pixelHeight(pixelCount(points.height, m_scale))
 {
     // Text drawing needs the application object before the painter exists.
     QtBridge::ensureGuiApplication();
@@ -34,6 +28,11 @@ ImageContext::ImageContext(Size points, bool opaque, double scale)
 }
 
 ImageContext::~ImageContext() = default;
+
+int ImageContext::pixelCount(double points, double scale)
+{
+    return std::max(0, static_cast<int>(std::ceil(points * scale - 1e-9)));
+}
 
 Canvas& ImageContext::canvas()
 {
@@ -63,6 +62,16 @@ Picture ImageContext::takePicture()
     bitmap->image = std::move(impl.image);
     impl.image = QImage();
     return Picture::fromBitmap(std::move(bitmap), m_scale);
+}
+
+const std::uint8_t* ImageContext::rows() const
+{
+    return m_canvas->m_impl->image.constBits();
+}
+
+std::size_t ImageContext::bytesPerRow() const
+{
+    return static_cast<std::size_t>(m_canvas->m_impl->image.bytesPerLine());
 }
 
 void ImageContext::copyPixels(const Rect& pixelRect, PixelLayout layout, std::uint8_t* destination, std::size_t bytesPerRow) const

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include <QBuffer>
@@ -270,8 +271,23 @@ std::optional<Picture> Picture::cropped(const Rect& pixelRect) const
     if (inside.isEmpty())
         return std::nullopt;
     auto bitmap = std::make_shared<Bitmap>();
-    bitmap->image = m_bitmap->image.copy(static_cast<int>(inside.minX()), static_cast<int>(inside.minY()),
-        static_cast<int>(inside.width()), static_cast<int>(inside.height()));
+    const QImage& image = m_bitmap->image;
+    if (inside.minX() == 0 && inside.width() == image.width()) {
+        // Whole rows lie one after another in memory: the part reads them in place, keeping the
+        // bitmap they belong to alive, instead of copying them.
+        const int top = static_cast<int>(inside.minY());
+        auto owner = std::make_unique<QImage>(image);
+        const uchar* rows = owner->constScanLine(top);
+        const int width = owner->width();
+        const qsizetype bytesPerLine = owner->bytesPerLine();
+        const QImage::Format format = owner->format();
+        // Qt hands the owner back when the last copy of the part goes.
+        bitmap->image = QImage(rows, width, static_cast<int>(inside.height()), bytesPerLine, format,
+            [](void* held) { std::unique_ptr<QImage>(static_cast<QImage*>(held)).reset(); }, owner.release());
+    } else {
+        bitmap->image = image.copy(static_cast<int>(inside.minX()), static_cast<int>(inside.minY()),
+            static_cast<int>(inside.width()), static_cast<int>(inside.height()));
+    }
     return Picture(std::move(bitmap), m_scale, m_orientation);
 }
 

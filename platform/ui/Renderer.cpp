@@ -1,5 +1,7 @@
 #include "platform/ui/Renderer.h"
 
+#include <cmath>
+#include <optional>
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/ImageContext.h"
@@ -42,12 +44,30 @@ void collectTurned(const View& view, const AffineTransform& toDevice, std::vecto
 
 } // namespace
 
-std::vector<Rect> Renderer::turnedSubtreeBoxes(Window& window, double scale)
+std::vector<Rect> Renderer::turnedSubtreeBoxes(View& view, double scale)
 {
     std::vector<Rect> boxes;
-    const Rect bounds = window.presentationBounds();
-    collectTurned(window, AffineTransform::makeScale(scale, scale).translated(-bounds.origin.x, -bounds.origin.y), boxes);
+    const Rect bounds = view.presentationBounds();
+    collectTurned(view, AffineTransform::makeScale(scale, scale).translated(-bounds.origin.x, -bounds.origin.y), boxes);
     return boxes;
+}
+
+Rect Renderer::takingTurnedWhole(Rect pixelRect, const std::vector<Rect>& turned, const Rect& frame)
+{
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Rect& box : turned) {
+            const Rect inFrame = box.intersection(frame);
+            if (!inFrame.intersects(pixelRect) || pixelRect.intersection(inFrame) == inFrame)
+                continue;
+            const Rect u = pixelRect.unionWith(inFrame);
+            const double x0 = std::floor(u.minX());
+            const double y0 = std::floor(u.minY());
+            pixelRect = Rect::make(x0, y0, std::ceil(u.maxX()) - x0, std::ceil(u.maxY()) - y0).intersection(frame);
+            grown = true;
+        }
+    }
+    return pixelRect;
 }
 
 Picture Renderer::render(View& view, double scale)
@@ -57,6 +77,22 @@ Picture Renderer::render(View& view, double scale)
     ImageContext context(bounds.size, false, scale);
     draw(view, context.canvas());
     return context.takePicture();
+}
+
+std::optional<Picture> Renderer::renderArea(View& view, double scale, const Rect& pixelRect)
+{
+    view.layoutIfNeeded();
+    const Size size = view.presentationBounds().size;
+    const Rect whole = Rect::make(0, 0, ImageContext::pixelCount(size.width, scale), ImageContext::pixelCount(size.height, scale));
+    if (pixelRect.isEmpty() || whole.intersection(pixelRect) != pixelRect)
+        return std::nullopt;
+    const Rect drawn = takingTurnedWhole(pixelRect, turnedSubtreeBoxes(view, scale), whole).unionWith(pixelRect);
+    // The bitmap keeps the whole picture's origin: where Qt's rasteriser starts its rows changes
+    // its antialiasing by a shade, so a bitmap that began at the area's top would not give the
+    // same pixels. What lies outside the area is passed over and cut away.
+    ImageContext context(Size {drawn.maxX() / scale, drawn.maxY() / scale}, true, scale);
+    drawRoot(view, context.canvas(), &drawn);
+    return context.takePicture().cropped(pixelRect);
 }
 
 Picture Renderer::renderWindow(Window& window, double scale)

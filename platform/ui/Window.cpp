@@ -16,26 +16,6 @@ namespace {
 // Beyond this many damaged rectangles a frame redraws their bounding box instead.
 constexpr std::size_t kMaxDamageRects = 16;
 
-// `rect` grown until each turned box it touches lies wholly inside it (see
-// Renderer::turnedSubtreeBoxes), whole pixels within `frame`.
-Rect takingTurnedWhole(Rect rect, const std::vector<Rect>& turned, const Rect& frame)
-{
-    for (bool grown = true; grown;) {
-        grown = false;
-        for (const Rect& box : turned) {
-            const Rect inFrame = box.intersection(frame);
-            if (!inFrame.intersects(rect) || rect.intersection(inFrame) == inFrame)
-                continue;
-            const Rect u = rect.unionWith(inFrame);
-            const double x0 = std::floor(u.minX());
-            const double y0 = std::floor(u.minY());
-            rect = Rect::make(x0, y0, std::ceil(u.maxX()) - x0, std::ceil(u.maxY()) - y0).intersection(frame);
-            grown = true;
-        }
-    }
-    return rect;
-}
-
 // Taps closer than this in time and place count as one multiple tap.
 constexpr double kMultiTapInterval = 0.35;
 constexpr double kMultiTapDistance = 20;
@@ -283,7 +263,7 @@ std::vector<Rect> Window::damagedPixels(double scale) const
         Rect inside = Rect::make(x0, y0, x1 - x0, y1 - y0).intersection(frame);
         if (inside.isEmpty())
             continue;
-        inside = takingTurnedWhole(inside, turned, frame);
+        inside = Renderer::takingTurnedWhole(inside, turned, frame);
         // Each rectangle is drawn in a pass of its own, so overlapping ones become one.
         for (auto it = pixels.begin(); it != pixels.end();) {
             if (it->intersects(inside)) {
@@ -294,7 +274,7 @@ std::vector<Rect> Window::damagedPixels(double scale) const
                 ++it;
             }
         }
-        pixels.push_back(takingTurnedWhole(inside, turned, frame));
+        pixels.push_back(Renderer::takingTurnedWhole(inside, turned, frame));
     }
     return pixels;
 }

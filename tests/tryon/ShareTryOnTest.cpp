@@ -10,9 +10,13 @@
 
 #include "TryOnScreenFixture.h"
 #include "platform/foundation/Settings.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/packages/ShareOutbox.h"
 #include "platform/packages/ShareSheet.h"
 #include "platform/packages/SharingClient.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "services/OutsideClientConfiguration.h"
 #include "tryon/PhotoAreaSnapshot.h"
@@ -188,17 +192,40 @@ TEST_F(ShareTryOnTest, AFailedPostLogsItsCodeAndDescriptionAndCancellingLogsNoth
     EXPECT_EQ(testing::internal::GetCapturedStderr().find("分享"), std::string::npos);
 }
 
-TEST_F(TryOnScreenTest, AtScaleOneOnlyThePartOfTheCutThatExistsIsKept)
+// What the snapshot must equal: the screen drawn whole into an opaque screen-sized bitmap, cut.
+PixelBuffer cutOfTheWholeScreenshot(View& view, double scale, const Rect& cut)
+{
+    ImageContext context(Screen::mainScreen().bounds().size, true, scale);
+    Renderer::draw(view, context.canvas());
+    return context.takePicture().cropped(cut)->pixels();
+}
+
+TEST_F(TryOnScreenTest, TheCutIsDrawnAloneWithThePixelsOfTheWholeScreenshot)
 {
     open();
     chooseInMenu("取消");
-    const auto small = PhotoAreaSnapshot::take(*screen->view(), 1);
-    ASSERT_TRUE(small);
-    EXPECT_EQ(small->pixelWidth(), 768);
-    EXPECT_EQ(small->pixelHeight(), 896);
-    const auto exact = PhotoAreaSnapshot::take(*screen->view(), 2);
-    ASSERT_TRUE(exact);
-    EXPECT_EQ(exact->size(), (Size { 1536, 1344 }));
+    screen->tryImgView()->setPicture(facePhoto());
+    // Turned, half-transparent frames; one temple reaches out of the photo area, where it is clipped.
+    for (const auto& [frame, angle] : { std::pair { Rect::make(200, 250, 180, 60), 0.25 },
+             std::pair { Rect::make(-30, 640, 160, 50), -0.4 } }) {
+        auto glass = ImageView::create(frame);
+        glass->setBackgroundColor(Color::rgb(0.1, 0.1, 0.3, 0.7));
+        glass->setTransform(AffineTransform::makeRotation(angle));
+        screen->tryImgView()->addSubview(glass);
+    }
+    screen->showDetail("198.00", "TX-QK-001", "1001", "a,b");
+    advance(1);
+    for (const auto& [scale, cut] : { std::pair { 1.0, Rect::make(0, 128, 768, 896) },
+             std::pair { 2.0, Rect::make(0, 128, 1536, 1344) } }) {
+        const auto snapshot = PhotoAreaSnapshot::take(*screen->view(), scale);
+        ASSERT_TRUE(snapshot);
+        EXPECT_EQ(snapshot->scale(), 1);
+        const PixelBuffer taken = snapshot->pixels();
+        const PixelBuffer expected = cutOfTheWholeScreenshot(*screen->view(), scale, cut);
+        ASSERT_EQ(taken.width, expected.width) << "at scale " << scale;
+        ASSERT_EQ(taken.height, expected.height) << "at scale " << scale;
+        EXPECT_TRUE(taken.rgba == expected.rgba) << "at scale " << scale;
+    }
 }
 
 } // namespace

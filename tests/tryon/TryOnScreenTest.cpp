@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "catalogue/MyHostViewController.h"
 #include "catalogue/StarsTableViewController.h"
 #include "catalogue/WaterFlowViewController.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/packages/ImagePickerController.h"
 #include "platform/packages/PhotoGridViewController.h"
 #include "platform/ui/BarButtonItem.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/TableView.h"
 #include "tryon/FaceplateCrop.h"
 #include "tryon/NewBackButton.h"
+#include "tryon/PhotoAreaSnapshot.h"
 #include "tryon/TopWarningView.h"
 
 namespace {
@@ -262,6 +265,60 @@ TEST_F(TryOnScreenTest, FinishingTheCropShowsTheCroppedPictureAndCancellingKeeps
     advance(1);
     EXPECT_FALSE(navigation->presentedViewController());
     EXPECT_TRUE(samePixels(screen->tryImgView()->picture(), cropped));
+}
+
+// The face photograph enlarged to a camera's size.
+Picture cameraSizedPhoto(const Picture& photo, Size size)
+{
+    ImageContext context(size, true, 1);
+    context.canvas().drawPicture(photo, Rect { { 0, 0 }, size });
+    return context.takePicture();
+}
+
+// How many colour values of two pictures of one size differ by more than `tolerance`.
+int valuesApart(const PixelBuffer& a, const PixelBuffer& b, int tolerance)
+{
+    int apart = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i)
+        apart += std::abs(int(a.rgba[i]) - int(b.rgba[i])) > tolerance ? 1 : 0;
+    return apart;
+}
+
+TEST_F(TryOnScreenTest, ALargePhotographIsKeptAtTheSizeItIsShownAtAndTheEditorGetsItWhole)
+{
+    open();
+    chooseInMenu("相册");
+    const Picture large = cameraSizedPhoto(facePhoto(), { 2400, 1800 });
+    // What the photo area showed when the photo view held the whole photograph.
+    screen->tryImgView()->setPicture(large);
+    const PixelBuffer wholeShown = PhotoAreaSnapshot::take(*screen->view(), 2)->pixels();
+
+    screen->imagePickerController(*pickerOf(*screen), { { kImagePickerOriginalImage, large } });
+    auto editor = cropEditor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->image());
+    EXPECT_TRUE(editor->image()->sharesBitmapWith(large)) << "the editor crops the photograph itself";
+    const auto shown = screen->tryImgView()->picture();
+    ASSERT_TRUE(shown);
+    // Fitted into 768 x 672 points at scale 2.
+    EXPECT_EQ(shown->pixelWidth(), 1536);
+    EXPECT_EQ(shown->pixelHeight(), 1152);
+    EXPECT_EQ(shown->size(), (Size { 768, 576 }));
+    const PixelBuffer copyShown = PhotoAreaSnapshot::take(*screen->view(), 2)->pixels();
+    ASSERT_EQ(copyShown.rgba.size(), wholeShown.rgba.size());
+    EXPECT_EQ(valuesApart(copyShown, wholeShown, 1), 0) << "the shared picture looks the same";
+
+    // The crop comes back at full size and is kept at the size it is shown at too.
+    editor->setCropRect(Rect::make(300, 200, 1600, 1400));
+    const std::weak_ptr<ImageCropViewController> closed = editor;
+    editor->done();
+    editor.reset();
+    advance(1);
+    EXPECT_FALSE(navigation->presentedViewController());
+    EXPECT_TRUE(closed.expired()) << "the closed editor and the photograph it holds are let go";
+    ASSERT_TRUE(screen->tryImgView()->picture());
+    EXPECT_EQ(screen->tryImgView()->picture()->pixelWidth(), 1536);
+    EXPECT_EQ(screen->tryImgView()->picture()->pixelHeight(), 1344);
 }
 
 TEST_F(TryOnScreenTest, TheStarRoadEndsInTheEditorOnceTheScreenIsBackOnTop)

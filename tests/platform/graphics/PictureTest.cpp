@@ -197,6 +197,26 @@ TEST(PictureTest, CroppedKeepsOnlyThePartInsideTheBitmap)
     EXPECT_FALSE(picture.cropped(Rect::make(-10, -10, 10, 30)));
 }
 
+TEST(PictureTest, ABandOfWholeRowsOutlivesThePictureItWasCutFrom)
+{
+    std::optional<Picture> band;
+    PixelBuffer expected(40, 8);
+    {
+        const Picture picture = cornerPicture(2).withOrientation(PictureOrientation::UpMirrored);
+        band = picture.cropped(Rect::make(0, 6, 40, 8));
+        ASSERT_TRUE(band);
+        const PixelBuffer whole = cornerPicture().pixels();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 40; ++x)
+                expected.set(x, y, whole.at(x, y + 6));
+    }
+    EXPECT_EQ(band->scale(), 2);
+    EXPECT_EQ(band->orientation(), PictureOrientation::UpMirrored);
+    EXPECT_EQ(band->withOrientation(PictureOrientation::Up).pixels().rgba, expected.rgba);
+    EXPECT_EQ(*band->storedRow(7), *band->cropped(Rect::make(0, 7, 40, 1))->storedRow(0));
+    EXPECT_FALSE(band->encodePNG().empty());
+}
+
 class NamedPictureTest : public testing::Test {
 protected:
     void SetUp() override

@@ -12,7 +12,8 @@
 #include "platform/ui/Window.h"
 
 // The window keeps its picture between frames and redraws only where views changed. Whatever
-// changed, the kept picture must equal a full redraw pixel for pixel.
+// changed, the kept picture must equal a full redraw pixel for pixel; so must a picture of only a
+// part of the window equal that part cut out of a full picture.
 namespace {
 
 Picture stripes(int width, int height)
@@ -80,18 +81,22 @@ struct Step {
     std::function<void(Scene&)> change;
 };
 
+// The first pixel where two pictures differ, or "".
+std::string firstDifference(const PixelBuffer& drawn, const PixelBuffer& expected)
+{
+    if (drawn.width != expected.width || drawn.height != expected.height)
+        return "sizes differ";
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < drawn.width; ++x)
+            if (drawn.at(x, y) != expected.at(x, y))
+                return "at " + std::to_string(x) + ", " + std::to_string(y);
+    return "";
+}
+
 // The first pixel where the kept picture and a full redraw differ, or "".
 std::string firstDifference(Window& window, double scale)
 {
-    const PixelBuffer kept = window.frameContext()->picture().pixels();
-    const PixelBuffer full = Renderer::renderWindow(window, scale).pixels();
-    if (kept.width != full.width || kept.height != full.height)
-        return "sizes differ";
-    for (int y = 0; y < kept.height; ++y)
-        for (int x = 0; x < kept.width; ++x)
-            if (kept.at(x, y) != full.at(x, y))
-                return "at " + std::to_string(x) + ", " + std::to_string(y);
-    return "";
+    return firstDifference(window.frameContext()->picture().pixels(), Renderer::renderWindow(window, scale).pixels());
 }
 
 double pixelArea(const std::vector<Rect>& rects)
@@ -170,6 +175,38 @@ TEST_P(DamageRedrawTest, AnimationFramesEqualAFullRedraw)
 
 INSTANTIATE_TEST_SUITE_P(Scales, DamageRedrawTest, testing::Values(1.0, 2.0),
     [](const testing::TestParamInfo<double>& info) { return "scale" + std::to_string(static_cast<int>(info.param)); });
+
+TEST_P(DamageRedrawTest, AnAreaDrawnAloneEqualsItsCutOfTheWholePicture)
+{
+    const double scale = GetParam();
+    Scene scene;
+    // Half-transparent, turned, clipped and scrolled views, each cut through by some rectangle.
+    scene.turned->setAlpha(0.6);
+    scene.rounded->setTransform(AffineTransform::makeRotation(0.2));
+    scene.scroll->setContentOffset({0, 70});
+    const Picture full = Renderer::renderWindow(*scene.window, scale);
+    const std::vector<Rect> points = {
+        Rect::make(0, 0, 240, 320),
+        Rect::make(0, 32, 240, 168),
+        Rect::make(110, 50, 40, 15),
+        Rect::make(35, 130, 100, 30),
+        Rect::make(145, 125, 70, 100),
+        Rect::make(0, 205, 160, 5),
+        Rect::make(151, 220, 79, 63),
+        Rect::make(239, 319, 1, 1),
+    };
+    for (const Rect& r : points) {
+        const Rect pixels = Rect::make(r.minX() * scale, r.minY() * scale, r.width() * scale, r.height() * scale);
+        const auto area = Renderer::renderArea(*scene.window, scale, pixels);
+        ASSERT_TRUE(area);
+        EXPECT_EQ(area->scale(), scale);
+        EXPECT_EQ(firstDifference(area->pixels(), full.cropped(pixels)->pixels()), "") << "in " << r.minX() << ", " << r.minY() << ", "
+                                                            << r.width() << " x " << r.height();
+    }
+    EXPECT_FALSE(Renderer::renderArea(*scene.window, scale, Rect::make(0, 300 * scale, 10, 21 * scale)))
+        << "reaches out of the window";
+    EXPECT_FALSE(Renderer::renderArea(*scene.window, scale, Rect {}));
+}
 
 TEST(WindowFrameTest, AMoveRedrawsOnlyWhereTheViewWasAndIs)
 {
