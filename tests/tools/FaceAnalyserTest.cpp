@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/Picture.h"
+#include "platform/packages/FaceDetector.h"
 #include "tests/support/StderrCapture.h"
 #include "tests/support/TempDir.h"
 #include "tools/face_service/FaceAnalyser.h"
@@ -199,6 +201,75 @@ TEST_F(FaceAnalyserTest, FacesPastTheScanLimitTakeTheirProportions)
     ASSERT_EQ(answers.size(), many.size());
     EXPECT_EQ(answers[FaceAnalyser::kMaxScannedFaces - 1].eyeSource, EyeSource::Cascade);
     EXPECT_EQ(answers.back().eyeSource, EyeSource::Proportions);
+}
+
+// A hand-marked face framed as a customer's crop leaves it in the 768 x 672 photo area (the marked
+// box a third of its width, a little above its middle), drawn at scale 2 as the screenshot is, then
+// redrawn at a tenth of its pixels as the try-on road does before detection.
+struct TenthSizeFace {
+    const char* what;
+    const char* file;
+    Rect marked;
+    Point eyeLeft;
+    Point eyeRight;
+};
+
+struct FramedFace {
+    Picture picture;
+    Point eyeLeft;
+    Point eyeRight;
+};
+
+FramedFace framedAsOnTheRoad(const Picture& photo, const TenthSizeFace& face)
+{
+    const Size area {768, 672};
+    const double scale = area.width / 3 / face.marked.width();
+    const Point offset {area.width / 2 - face.marked.midX() * scale, area.height * 0.45 - face.marked.midY() * scale};
+    ImageContext screenshot(area, true, 2);
+    screenshot.canvas().drawPicture(photo, Rect::make(offset.x, offset.y, photo.pixelWidth() * scale, photo.pixelHeight() * scale));
+    const Picture crop = screenshot.takePicture().withScale(1);
+    const Size tenth {crop.size().width / 10, crop.size().height / 10};
+    ImageContext small(tenth, false, 1);
+    small.canvas().drawPicture(crop, Rect {{0, 0}, tenth});
+    const double toSmall = tenth.width / area.width;
+    auto framed = [&](Point p) { return Point {(offset.x + p.x * scale) * toSmall, (offset.y + p.y * scale) * toSmall}; };
+    return {small.takePicture(), framed(face.eyeLeft), framed(face.eyeRight)};
+}
+
+// At the tenth size the eye cascades often answer to one eye only: the far eye of a face turned
+// aside, or an eye narrowed by a smile, draws few hits or none. A sure eye then takes its weak
+// partner, or is told left from right and given a partner beside it, instead of both eyes falling
+// back to the detector box's proportions, which lie an eye distance off on a box that leans
+// towards the back of a turned head.
+TEST_F(FaceAnalyserTest, AFaceShowingOneEyeClearlyKeepsItAndFindsThePartnerOnTheRightSide)
+{
+    const TenthSizeFace faces[] = {
+        {"smiling, the second eye narrowed", "2008_002079.jpg", Rect::make(122, 134, 37, 37), {136.0, 144.5}, {146.7, 146.8}},
+        {"turned aside, the far eye behind the nose", "2008_002079.jpg", Rect::make(41, 194, 44, 44), {57.3, 206.5}, {73.2, 203.7}},
+    };
+    const auto detector = FaceDetector::open({}, "test");
+    ASSERT_NE(detector, nullptr);
+    const FaceAnalyser analyser;
+    for (const TenthSizeFace& face : faces) {
+        const auto photo = Picture::fromFile((kFaces / face.file).string());
+        ASSERT_TRUE(photo);
+        // The same face mirrored too: its sure eye is then the other one.
+        const FramedFace asShot = framedAsOnTheRoad(*photo, face);
+        const double width = asShot.picture.pixelWidth();
+        const FramedFace mirrored {asShot.picture.mirrored(), {width - asShot.eyeRight.x, asShot.eyeRight.y}, {width - asShot.eyeLeft.x, asShot.eyeLeft.y}};
+        for (const FramedFace* framed : {&asShot, &mirrored}) {
+            SCOPED_TRACE(std::string(face.what) + (framed == &mirrored ? ", mirrored" : ""));
+            const Point middle {(framed->eyeLeft.x + framed->eyeRight.x) / 2, (framed->eyeLeft.y + framed->eyeRight.y) / 2};
+            const std::vector<DetectedFace> found = detector->detect(framed->picture).faces;
+            const auto hit = std::find_if(found.begin(), found.end(), [&](const DetectedFace& f) { return f.bounds.contains(middle); });
+            ASSERT_NE(hit, found.end());
+            const FaceAnalysis answer = analyser.analyse(framed->picture, {hit->bounds}).front();
+            const double apart = distance(framed->eyeLeft, framed->eyeRight);
+            EXPECT_EQ(answer.eyeSource, EyeSource::Cascade);
+            EXPECT_LT(distance(inPixels(answer.eyeLeft, framed->picture), framed->eyeLeft), apart * 0.25);
+            EXPECT_LT(distance(inPixels(answer.eyeRight, framed->picture), framed->eyeRight), apart * 0.25);
+        }
+    }
 }
 
 } // namespace

@@ -37,9 +37,22 @@ constexpr double kMissWeight = 20;
 // How much a pair's mean lightness (0 to 1 in the equalised scan) weighs against the hits.
 constexpr double kDarkWeight = 60;
 // Hits closer than this share of the face's width are one eye; an eye with fewer raw hits than
-// kWeakestEye is taken for a chance hit.
+// kWeakestEye is taken for a chance hit, unless it pairs with an eye of at least kConfidentEye hits:
+// a chance hit seldom lies just where a sure eye's partner belongs, while the far eye of a face
+// turned aside, or one squinting in a smile, often draws only a few hits.
 constexpr double kSameEye = 0.10;
 constexpr int kWeakestEye = 4;
+constexpr int kConfidentEye = 20;
+// A sure eye without a partner is told left from right by the one-sided eye cascades, counting
+// their raw hits within kSameEye of it in a window of kSideWindow face widths: the side whose
+// cascade answers at least kSideMargin times as often as the other's, and at least kFewestSideHits
+// times. Its partner then lies at the same height, kLoneEyeDistance face widths away: a face that
+// shows only one eye clearly is mostly turned aside, its eyes nearer together in the picture than a
+// frontal face's (0.37).
+constexpr double kSideWindow = 0.35;
+constexpr int kSideMargin = 2;
+constexpr int kFewestSideHits = 3;
+constexpr double kLoneEyeDistance = 0.30;
 // The patch whose mean tells an eye's darkness, in fractions of the face's width.
 constexpr double kIrisWidth = 0.06;
 
@@ -88,6 +101,12 @@ double lightnessAt(const cv::Mat& scanned, Point centre)
     return cv::mean(scanned(iris))[0] / 255;
 }
 
+// Whether the cascades are sure enough of two candidates to take them for a pair.
+bool sureEnough(const Candidate& left, const Candidate& right)
+{
+    return std::min(left.strength, right.strength) >= kWeakestEye || std::max(left.strength, right.strength) >= kConfidentEye;
+}
+
 // Of the plausible pairs, the one the cascades are surest of (the most raw hits in its two eyes),
 // less a penalty for lying away from where an average face has its eyes and one for light eyes. All
 // in scanned pixels.
@@ -97,6 +116,8 @@ std::optional<FaceProportions::Eyes> bestPair(const std::vector<Candidate>& cand
     double bestScore = 0;
     for (const Candidate& left : candidates) {
         for (const Candidate& right : candidates) {
+            if (!sureEnough(left, right))
+                continue;
             const double apart = right.centre.x - left.centre.x;
             if (apart < kScannedFaceWidth * kNearestEyes || apart > kScannedFaceWidth * kFarthestEyes)
                 continue;
@@ -113,6 +134,53 @@ std::optional<FaceProportions::Eyes> bestPair(const std::vector<Candidate>& cand
     return best;
 }
 
+// How many raw hits of the one-sided `cascade` lie on `eye`, in scanned pixels.
+int sideHits(cv::CascadeClassifier& cascade, const cv::Mat& scanned, Point eye)
+{
+    const int side = static_cast<int>(kScannedFaceWidth * kSideWindow);
+    const cv::Rect window = cv::Rect(static_cast<int>(std::lround(eye.x)) - side / 2, static_cast<int>(std::lround(eye.y)) - side / 2, side, side)
+        & cv::Rect(0, 0, scanned.cols, scanned.rows);
+    const int smallest = static_cast<int>(kScannedFaceWidth * kSmallestEye);
+    if (window.width < smallest || window.height < smallest)
+        return 0;
+    std::vector<cv::Rect> found;
+    try {
+        // No grouping: every raw hit counts.
+        cascade.detectMultiScale(scanned(window), found, 1.05, 0, 0, cv::Size(smallest, smallest), cv::Size(side, side));
+    } catch (const cv::Exception& error) {
+        Log::write(std::string("EyeFinder: eye side scan failed: ") + error.what());
+        return 0;
+    }
+    return static_cast<int>(std::count_if(found.begin(), found.end(), [&](const cv::Rect& hit) {
+        const Point centre {window.x + hit.x + hit.width / 2.0, window.y + hit.y + hit.height / 2.0};
+        return distance(centre, eye) < kScannedFaceWidth * kSameEye;
+    }));
+}
+
+// The surest candidate and its partner placed beside it, when the cascades are sure of it and the
+// one-sided cascades tell which eye it is; all in scanned pixels.
+std::optional<FaceProportions::Eyes> loneEyeAndPartner(const cv::Mat& scanned, const std::vector<Candidate>& candidates,
+                                                       cv::CascadeClassifier& personsRightEye, cv::CascadeClassifier& personsLeftEye)
+{
+    const auto strongest = std::max_element(candidates.begin(), candidates.end(),
+                                            [](const Candidate& a, const Candidate& b) { return a.strength < b.strength; });
+    if (strongest == candidates.end() || strongest->strength < kConfidentEye)
+        return std::nullopt;
+    const Point eye = strongest->centre;
+    const int personsRight = sideHits(personsRightEye, scanned, eye);
+    const int personsLeft = sideHits(personsLeftEye, scanned, eye);
+    const double apart = kScannedFaceWidth * kLoneEyeDistance;
+    std::optional<FaceProportions::Eyes> eyes;
+    if (personsRight >= kFewestSideHits && personsRight >= kSideMargin * personsLeft)
+        eyes = FaceProportions::Eyes {eye, {eye.x + apart, eye.y}};
+    else if (personsLeft >= kFewestSideHits && personsLeft >= kSideMargin * personsRight)
+        eyes = FaceProportions::Eyes {{eye.x - apart, eye.y}, eye};
+    // A partner beyond the scanned picture is no face's eye.
+    if (eyes && (eyes->left.x < 0 || eyes->right.x >= scanned.cols))
+        return std::nullopt;
+    return eyes;
+}
+
 bool loadCascade(cv::CascadeClassifier& cascade, const std::filesystem::path& path)
 {
     try {
@@ -127,13 +195,17 @@ bool loadCascade(cv::CascadeClassifier& cascade, const std::filesystem::path& pa
 struct EyeFinder::Cascades {
     cv::CascadeClassifier eye;
     cv::CascadeClassifier eyeWithGlasses;
+    cv::CascadeClassifier personsRightEye;
+    cv::CascadeClassifier personsLeftEye;
 };
 
 std::unique_ptr<EyeFinder> EyeFinder::load(const std::filesystem::path& cascadeFolder)
 {
     auto cascades = std::make_unique<Cascades>();
     for (const auto& [cascade, name] : {std::pair {&cascades->eye, FaceDetectorCascades::kEye},
-                                        std::pair {&cascades->eyeWithGlasses, FaceDetectorCascades::kEyeWithGlasses}}) {
+                                        std::pair {&cascades->eyeWithGlasses, FaceDetectorCascades::kEyeWithGlasses},
+                                        std::pair {&cascades->personsRightEye, FaceDetectorCascades::kPersonsRightEye},
+                                        std::pair {&cascades->personsLeftEye, FaceDetectorCascades::kPersonsLeftEye}}) {
         if (!loadCascade(*cascade, cascadeFolder / name)) {
             Log::write("EyeFinder: cannot load the eye cascade " + (cascadeFolder / name).string());
             return nullptr;
@@ -192,7 +264,6 @@ std::optional<FaceProportions::Eyes> EyeFinder::find(const GrayPicture& picture,
         candidates.push_back({{eye.x + eye.width / 2.0, eye.y + eye.height / 2.0}, strengths[i]});
     }
     candidates = merged(std::move(candidates), kScannedFaceWidth * kSameEye);
-    std::erase_if(candidates, [](const Candidate& candidate) { return candidate.strength < kWeakestEye; });
     for (Candidate& candidate : candidates)
         candidate.lightness = lightnessAt(scanned, candidate.centre);
 
@@ -203,7 +274,10 @@ std::optional<FaceProportions::Eyes> EyeFinder::find(const GrayPicture& picture,
     const FaceProportions::Eyes expectedScanned {
         {(expected.left.x - band.x) * magnification, (expected.left.y - band.y) * magnification},
         {(expected.right.x - band.x) * magnification, (expected.right.y - band.y) * magnification}};
-    if (auto pair = bestPair(candidates, expectedScanned))
+    std::optional<FaceProportions::Eyes> pair = bestPair(candidates, expectedScanned);
+    if (!pair)
+        pair = loneEyeAndPartner(scanned, candidates, m_cascades->personsRightEye, m_cascades->personsLeftEye);
+    if (pair)
         return FaceProportions::Eyes {toPicture(pair->left), toPicture(pair->right)};
     return std::nullopt;
 }
