@@ -9,7 +9,7 @@
 void Log::write(std::string_view line)
 {
     static std::mutex mutex;
-    // The process never forks, so its id is asked for once, not on every line.
+    // Asked for once rather than with a system call on every line: the program never forks.
     static const int processId = static_cast<int>(getpid());
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
