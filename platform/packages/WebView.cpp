@@ -132,7 +132,7 @@ const char* const kContentWidthScript = R"JS(
 )JS";
 
 // Names the script that gives every new document the content inset's room.
-const QString kInsetScriptName = QStringLiteral("content-inset");
+constexpr const char* kInsetScriptName = "content-inset";
 
 // Gives the document room of `top` and `bottom` CSS pixels before and after its content: blocks
 // before and after the root element's own content, from a style sheet adopted by the document.
@@ -632,13 +632,13 @@ void WebView::applyInsetToPage()
     const double zoom = page->zoomFactor();
     const QString source = insetScript(m_contentInset.top / zoom, m_contentInset.bottom / zoom);
     QWebEngineScriptCollection& scripts = page->scripts();
-    for (const QWebEngineScript& old : scripts.find(kInsetScriptName))
+    for (const QWebEngineScript& old : scripts.find(QString::fromLatin1(kInsetScriptName)))
         scripts.remove(old);
     if (m_contentInset.top > 0 || m_contentInset.bottom > 0) {
         // Made with each document, before its own content and scripts, so that a new page (a
         // link followed, a reload) shows its start below the bars from its first picture on.
         QWebEngineScript script;
-        script.setName(kInsetScriptName);
+        script.setName(QString::fromLatin1(kInsetScriptName));
         script.setSourceCode(source);
         script.setInjectionPoint(QWebEngineScript::DocumentCreation);
         script.setWorldId(QWebEngineScript::ApplicationWorld);

@@ -308,7 +308,8 @@ std::pair<int, int> rowsOf(const PixelBuffer& pixels, int x, Rgba8 colour)
 
 // The top inset is room inside the page, above its start: the page is laid out in the whole view,
 // starts below the room and scrolls up through it (where bars would lie over it), and its end can
-// still be scrolled fully into view. The room follows the zoom, a new document and a new inset.
+// still be scrolled fully into view, above the bottom inset's room. The room follows the zoom, a
+// new document and a new inset.
 TEST_F(WebViewTest, TheTopInsetIsRoomAboveThePagesStartThatThePageScrollsThrough)
 {
     const Rgba8 red{255, 0, 0, 255};
@@ -328,15 +329,16 @@ TEST_F(WebViewTest, TheTopInsetIsRoomAboveThePagesStartThatThePageScrollsThrough
     struct Case {
         const char* path;
         double inset;
+        double bottom;
         int band; // the height of each coloured band on screen, page pixels times the zoom
     };
     // The view is 400 x 300 points.
-    const Case cases[] = {{"/bands", 64, 40}, {"/bands", 0, 40}, {"/bands-wide", 64, 20}};
+    const Case cases[] = {{"/bands", 64, 0, 40}, {"/bands", 0, 0, 40}, {"/bands-wide", 64, 0, 20}, {"/bands", 64, 50, 40}};
     view->setScalesPageToFit(true);
     std::size_t expected = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.path) + " inset " + std::to_string(c.inset));
-        view->setContentInset({c.inset, 0, 0, 0});
+        SCOPED_TRACE(std::string(c.path) + " inset " + std::to_string(c.inset) + ", " + std::to_string(c.bottom));
+        view->setContentInset({c.inset, 0, c.bottom, 0});
         // Each case a new address: the engine gives a page loaded again its scroll position back.
         load(server.url(c.path) + "?" + std::to_string(expected));
         expected += 2;
@@ -356,18 +358,19 @@ TEST_F(WebViewTest, TheTopInsetIsRoomAboveThePagesStartThatThePageScrollsThrough
         EXPECT_EQ(waitForRows(red, Rows(std::max(0, inset - scrolled), inset + c.band - 1 - scrolled)),
             Rows(std::max(0, inset - scrolled), inset + c.band - 1 - scrolled));
 
-        // The end, band and all, at the view's bottom edge.
+        // The end, band and all, at the view's bottom edge or on the bottom inset's room.
         view->scrollBy(0, 5000);
-        EXPECT_EQ(waitForRows(blue, Rows(300 - c.band, 299)), Rows(300 - c.band, 299));
+        const int end = 300 - static_cast<int>(c.bottom);
+        EXPECT_EQ(waitForRows(blue, Rows(end - c.band, end - 1)), Rows(end - c.band, end - 1));
     }
 
     // A new inset moves the page shown; a document the page makes itself gets the room too.
     view->setContentInset({30, 0, 0, 0});
     view->evaluateScript("scrollTo(0, 0)");
-    EXPECT_EQ(waitForRows(red, Rows(30, 49)), Rows(30, 49));
+    EXPECT_EQ(waitForRows(red, Rows(30, 69)), Rows(30, 69));
     view->evaluateScript("location.reload()");
     ASSERT_TRUE(waitForEvents(expected + 2));
-    EXPECT_EQ(waitForRows(red, Rows(30, 49)), Rows(30, 49));
+    EXPECT_EQ(waitForRows(red, Rows(30, 69)), Rows(30, 69));
 }
 
 TEST_F(WebViewTest, ANewLoadCancelsTheOneRunning)
