@@ -8,6 +8,9 @@
 //   median, p90  eye-centre error over the inter-ocular distance, per eye of every found face
 //                (targets at most 0.10 and 0.20)
 // The time is that of the whole road for all faces, beside no reference: accuracy is the figure here.
+// faceAccuracyAcrossFramings pools the same figures over other customer crops (the face larger or
+// smaller, off to either side) and their mirror images: a few faces decide a 90th percentile, and
+// the analyser must serve any crop, not the one framing above.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,10 +41,14 @@ const std::filesystem::path kMarks = kFaces / "training_with_face_landmarks.xml"
 constexpr double kAreaWidth = 768;
 constexpr double kAreaHeight = 672;
 constexpr double kScreenScale = 2;
-// A customer's crop of a portrait: the face box a third of the area's width, a little above the
-// middle.
-constexpr double kFaceShareOfWidth = 1.0 / 3;
+// A customer's crop of a portrait: the face box `share` of the area's width, its centre `across` the
+// area's width and a little above the middle, mirrored or not.
 constexpr double kFaceCentreHeight = 0.45;
+struct Framing {
+    double share = 1.0 / 3;
+    double across = 0.5;
+    bool mirrored = false;
+};
 
 struct MarkedFace {
     std::string file;
@@ -111,17 +118,23 @@ struct AreaCrop {
     Picture picture;
     double scale = 1;
     Point offset;
+    bool mirrored = false;
 
-    [[nodiscard]] Point toArea(Point photo) const { return {offset.x + photo.x * scale, offset.y + photo.y * scale}; }
+    [[nodiscard]] Point toArea(Point photo) const
+    {
+        const double x = offset.x + photo.x * scale;
+        return {mirrored ? kAreaWidth - x : x, offset.y + photo.y * scale};
+    }
 };
 
-AreaCrop cropAround(const Picture& photo, const MarkedFace& face)
+AreaCrop cropAround(const Picture& photo, const MarkedFace& face, const Framing& framing)
 {
-    const double scale = kAreaWidth * kFaceShareOfWidth / face.box.width();
-    const Point offset {kAreaWidth / 2 - face.box.midX() * scale, kAreaHeight * kFaceCentreHeight - face.box.midY() * scale};
+    const double scale = kAreaWidth * framing.share / face.box.width();
+    const Point offset {kAreaWidth * framing.across - face.box.midX() * scale, kAreaHeight * kFaceCentreHeight - face.box.midY() * scale};
     ImageContext context({kAreaWidth, kAreaHeight}, true, kScreenScale);
     context.canvas().drawPicture(photo, Rect::make(offset.x, offset.y, photo.size().width * scale, photo.size().height * scale));
-    return {context.takePicture().withScale(1), scale, offset};
+    const Picture shot = context.takePicture().withScale(1);
+    return {framing.mirrored ? shot.mirrored() : shot, scale, offset, framing.mirrored};
 }
 
 double distance(Point a, Point b)
@@ -154,9 +167,8 @@ struct Evaluation {
     std::vector<double> eyeErrors;
 };
 
-Evaluation evaluate(const std::vector<MarkedFace>& marked, const FaceAnalyser& analyser)
+void evaluate(const std::vector<MarkedFace>& marked, const FaceAnalyser& analyser, const Framing& framing, Evaluation& evaluation)
 {
-    Evaluation evaluation;
     std::map<std::string, std::optional<Picture>> photos;
     for (const MarkedFace& face : marked) {
         auto& photo = photos[face.file];
@@ -165,7 +177,7 @@ Evaluation evaluate(const std::vector<MarkedFace>& marked, const FaceAnalyser& a
         if (!photo)
             continue;
         ++evaluation.faces;
-        const AreaCrop crop = cropAround(*photo, face);
+        const AreaCrop crop = cropAround(*photo, face, framing);
         const Size small {static_cast<float>(crop.picture.size().width) / 10.0f, static_cast<float>(crop.picture.size().height) / 10.0f};
         const Picture tenth = TryGlassViewController::scaleToSize(crop.picture, small);
 
@@ -174,8 +186,9 @@ Evaluation evaluate(const std::vector<MarkedFace>& marked, const FaceAnalyser& a
         if (!detector)
             continue;
         const FaceDetectionResult result = detector->detect(tenth);
-        const Point left = crop.toArea(face.eyeLeft);
-        const Point right = crop.toArea(face.eyeRight);
+        // A mirror image shows the person's right eye on the right.
+        const Point left = crop.toArea(framing.mirrored ? face.eyeRight : face.eyeLeft);
+        const Point right = crop.toArea(framing.mirrored ? face.eyeLeft : face.eyeRight);
         const double toSmall = static_cast<double>(tenth.pixelWidth()) / kAreaWidth;
         auto inSmall = [&](const MarkedFace& any) {
             const Point l = crop.toArea(any.eyeLeft);
@@ -206,10 +219,10 @@ Evaluation evaluate(const std::vector<MarkedFace>& marked, const FaceAnalyser& a
         evaluation.eyeErrors.push_back(distance(converted(analysis.eyeLeft), left) / interOcular);
         evaluation.eyeErrors.push_back(distance(converted(analysis.eyeRight), right) / interOcular);
     }
-    return evaluation;
 }
 
-void faceAccuracy(benchmark::State& state)
+// The figures over all marked faces in each of `framings`, pooled.
+void measure(benchmark::State& state, const std::vector<Framing>& framings)
 {
     const std::vector<MarkedFace> marked = readMarkedFaces(kMarks);
     if (marked.empty()) {
@@ -218,8 +231,11 @@ void faceAccuracy(benchmark::State& state)
     }
     const FaceAnalyser analyser;
     Evaluation evaluation;
-    for (auto _ : state)
-        evaluation = evaluate(marked, analyser);
+    for (auto _ : state) {
+        evaluation = {};
+        for (const Framing& framing : framings)
+            evaluate(marked, analyser, framing, evaluation);
+    }
     const double faces = std::max(1, evaluation.faces);
     state.counters["faces"] = evaluation.faces;
     state.counters["found"] = evaluation.found / faces;
@@ -229,7 +245,25 @@ void faceAccuracy(benchmark::State& state)
     state.counters["p90"] = quantile(evaluation.eyeErrors, 0.9);
 }
 
+void faceAccuracy(benchmark::State& state)
+{
+    measure(state, {Framing {}});
+}
+
+void faceAccuracyAcrossFramings(benchmark::State& state)
+{
+    std::vector<Framing> framings;
+    for (const bool mirrored : {false, true}) {
+        for (const double share : {0.28, 1.0 / 3, 0.40}) {
+            for (const double across : {0.45, 0.5, 0.55})
+                framings.push_back({share, across, mirrored});
+        }
+    }
+    measure(state, framings);
+}
+
 BENCHMARK(faceAccuracy)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(faceAccuracyAcrossFramings)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -204,14 +204,17 @@ TEST_F(FaceAnalyserTest, FacesPastTheScanLimitTakeTheirProportions)
 }
 
 // A hand-marked face framed as a customer's crop leaves it in the 768 x 672 photo area (the marked
-// box a third of its width, a little above its middle), drawn at scale 2 as the screenshot is, then
-// redrawn at a tenth of its pixels as the try-on road does before detection.
+// box `share` of its width, its centre `across` the area's width and a little above its middle),
+// drawn at scale 2 as the screenshot is, then redrawn at a tenth of its pixels as the try-on road
+// does before detection.
 struct TenthSizeFace {
     const char* what;
     const char* file;
     Rect marked;
     Point eyeLeft;
     Point eyeRight;
+    double share = 1.0 / 3;
+    double across = 0.5;
 };
 
 struct FramedFace {
@@ -223,8 +226,8 @@ struct FramedFace {
 FramedFace framedAsOnTheRoad(const Picture& photo, const TenthSizeFace& face)
 {
     const Size area {768, 672};
-    const double scale = area.width / 3 / face.marked.width();
-    const Point offset {area.width / 2 - face.marked.midX() * scale, area.height * 0.45 - face.marked.midY() * scale};
+    const double scale = area.width * face.share / face.marked.width();
+    const Point offset {area.width * face.across - face.marked.midX() * scale, area.height * 0.45 - face.marked.midY() * scale};
     ImageContext screenshot(area, true, 2);
     screenshot.canvas().drawPicture(photo, Rect::make(offset.x, offset.y, photo.pixelWidth() * scale, photo.pixelHeight() * scale));
     const Picture crop = screenshot.takePicture().withScale(1);
@@ -236,28 +239,25 @@ FramedFace framedAsOnTheRoad(const Picture& photo, const TenthSizeFace& face)
     return {small.takePicture(), framed(face.eyeLeft), framed(face.eyeRight)};
 }
 
-// At the tenth size the eye cascades often answer to one eye only: the far eye of a face turned
-// aside, or an eye narrowed by a smile, draws few hits or none. A sure eye then takes its weak
-// partner, or is told left from right and given a partner beside it, instead of both eyes falling
-// back to the detector box's proportions, which lie an eye distance off on a box that leans
-// towards the back of a turned head.
-TEST_F(FaceAnalyserTest, AFaceShowingOneEyeClearlyKeepsItAndFindsThePartnerOnTheRightSide)
+enum class AlsoMirrored { No, Yes };
+
+// Each face (and its mirror image, whose sure eye is then the other one) found by the real detector,
+// and its eyes by the analyser within a quarter of the eye distance of the marks.
+void expectEyesFoundNearTheMarks(const std::vector<TenthSizeFace>& faces, AlsoMirrored alsoMirrored)
 {
-    const TenthSizeFace faces[] = {
-        {"smiling, the second eye narrowed", "2008_002079.jpg", Rect::make(122, 134, 37, 37), {136.0, 144.5}, {146.7, 146.8}},
-        {"turned aside, the far eye behind the nose", "2008_002079.jpg", Rect::make(41, 194, 44, 44), {57.3, 206.5}, {73.2, 203.7}},
-    };
     const auto detector = FaceDetector::open({}, "test");
     ASSERT_NE(detector, nullptr);
     const FaceAnalyser analyser;
     for (const TenthSizeFace& face : faces) {
         const auto photo = Picture::fromFile((kFaces / face.file).string());
         ASSERT_TRUE(photo);
-        // The same face mirrored too: its sure eye is then the other one.
         const FramedFace asShot = framedAsOnTheRoad(*photo, face);
         const double width = asShot.picture.pixelWidth();
         const FramedFace mirrored {asShot.picture.mirrored(), {width - asShot.eyeRight.x, asShot.eyeRight.y}, {width - asShot.eyeLeft.x, asShot.eyeLeft.y}};
-        for (const FramedFace* framed : {&asShot, &mirrored}) {
+        std::vector<const FramedFace*> framings {&asShot};
+        if (alsoMirrored == AlsoMirrored::Yes)
+            framings.push_back(&mirrored);
+        for (const FramedFace* framed : framings) {
             SCOPED_TRACE(std::string(face.what) + (framed == &mirrored ? ", mirrored" : ""));
             const Point middle {(framed->eyeLeft.x + framed->eyeRight.x) / 2, (framed->eyeLeft.y + framed->eyeRight.y) / 2};
             const std::vector<DetectedFace> found = detector->detect(framed->picture).faces;
@@ -270,6 +270,32 @@ TEST_F(FaceAnalyserTest, AFaceShowingOneEyeClearlyKeepsItAndFindsThePartnerOnThe
             EXPECT_LT(distance(inPixels(answer.eyeRight, framed->picture), framed->eyeRight), apart * 0.25);
         }
     }
+}
+
+// At the tenth size the eye cascades often answer to one eye only: the far eye of a face turned
+// aside, or an eye narrowed by a smile, draws few hits or none. A sure eye then takes its weak
+// partner, or is told left from right and given a partner beside it, instead of both eyes falling
+// back to the detector box's proportions, which lie an eye distance off on a box that leans
+// towards the back of a turned head.
+TEST_F(FaceAnalyserTest, AFaceShowingOneEyeClearlyKeepsItAndFindsThePartnerOnTheRightSide)
+{
+    expectEyesFoundNearTheMarks({
+        {"smiling, the second eye narrowed", "2008_002079.jpg", Rect::make(122, 134, 37, 37), {136.0, 144.5}, {146.7, 146.8}},
+        {"turned aside, the far eye behind the nose", "2008_002079.jpg", Rect::make(41, 194, 44, 44), {57.3, 206.5}, {73.2, 203.7}},
+    }, AlsoMirrored::Yes);
+}
+
+// On a face turned aside at the tenth size the near eye draws many hits and the ear beyond the far
+// eye some too, often more than the far eye: a pair of those two lies an eye distance off. The
+// one-sided cascades see that the near eye is the one on its side of the face, and a hit beyond the
+// face's side is no eye at all.
+TEST_F(FaceAnalyserTest, OnAFaceTurnedAsideTheNearEyeIsNotPairedWithTheEar)
+{
+    expectEyesFoundNearTheMarks({
+        {"in thin glasses, the ear beyond the box", "2007_007763.jpg", Rect::make(194, 90, 37, 37), {205.0, 105.7}, {217.2, 105.7}, 0.30, 0.55},
+        {"in thin glasses, framed larger", "2007_007763.jpg", Rect::make(194, 90, 37, 37), {205.0, 105.7}, {217.2, 105.7}, 0.40, 0.5},
+        {"the ear inside the box", "2007_007763.jpg", Rect::make(381, 89, 45, 44), {395.7, 103.7}, {407.7, 102.5}, 0.30, 0.5},
+    }, AlsoMirrored::No);
 }
 
 } // namespace

@@ -43,12 +43,12 @@ constexpr double kDarkWeight = 60;
 constexpr double kSameEye = 0.10;
 constexpr int kWeakestEye = 4;
 constexpr int kConfidentEye = 20;
-// A sure eye without a partner is told left from right by the one-sided eye cascades, counting
-// their raw hits within kSameEye of it in a window of kSideWindow face widths: the side whose
-// cascade answers at least kSideMargin times as often as the other's, and at least kFewestSideHits
-// times. Its partner then lies at the same height, kLoneEyeDistance face widths away: a face that
-// shows only one eye clearly is mostly turned aside, its eyes nearer together in the picture than a
-// frontal face's (0.37).
+// The one-sided eye cascades tell a candidate's side by their raw hits within kSameEye of it, in a
+// window of kSideWindow face widths around it. A sure eye without a partner is taken for the side
+// whose cascade answers at least kSideMargin times as often as the other's, and at least
+// kFewestSideHits times; its partner then lies at the same height, kLoneEyeDistance face widths
+// away: a face that shows only one eye clearly is mostly turned aside, its eyes nearer together in
+// the picture than a frontal face's (0.37).
 constexpr double kSideWindow = 0.35;
 constexpr int kSideMargin = 2;
 constexpr int kFewestSideHits = 3;
@@ -66,6 +66,13 @@ struct Candidate {
     int strength = 0;
     // The mean of the candidate's middle in the equalised scan, 0 (black) to 1 (white).
     double lightness = 0;
+    // Raw hits of the one-sided cascades on it: the person's right eye lies on the picture's left.
+    int personsRightHits = 0;
+    int personsLeftHits = 0;
+
+    // How much more the one-sided cascades take it for the eye on the picture's left than for the
+    // one on its right, in raw hits.
+    [[nodiscard]] int leansLeft() const { return personsRightHits - personsLeftHits; }
 };
 
 // Candidates closer than `radius` become one, at their centre weighted by strength, with the
@@ -107,9 +114,9 @@ bool sureEnough(const Candidate& left, const Candidate& right)
     return std::min(left.strength, right.strength) >= kWeakestEye || std::max(left.strength, right.strength) >= kConfidentEye;
 }
 
-// Of the plausible pairs, the one the cascades are surest of (the most raw hits in its two eyes),
-// less a penalty for lying away from where an average face has its eyes and one for light eyes. All
-// in scanned pixels.
+// Of the plausible pairs, the one the cascades are surest of (the most raw hits in its two eyes, and
+// the one-sided cascades' hits for or against each eye's side), less a penalty for lying away from
+// where an average face has its eyes and one for light eyes. All in scanned pixels.
 std::optional<FaceProportions::Eyes> bestPair(const std::vector<Candidate>& candidates, const FaceProportions::Eyes& expected)
 {
     std::optional<FaceProportions::Eyes> best;
@@ -124,7 +131,8 @@ std::optional<FaceProportions::Eyes> bestPair(const std::vector<Candidate>& cand
             if (std::abs(right.centre.y - left.centre.y) > apart * kMostTilt)
                 continue;
             const double miss = (distance(left.centre, expected.left) + distance(right.centre, expected.right)) / kScannedFaceWidth;
-            const double score = left.strength + right.strength - kMissWeight * miss - kDarkWeight * (left.lightness + right.lightness) / 2;
+            const double score = left.strength + right.strength + left.leansLeft() - right.leansLeft() - kMissWeight * miss
+                - kDarkWeight * (left.lightness + right.lightness) / 2;
             if (!best || score > bestScore) {
                 best = FaceProportions::Eyes {left.centre, right.centre};
                 bestScore = score;
@@ -159,16 +167,15 @@ int sideHits(cv::CascadeClassifier& cascade, const cv::Mat& scanned, Point eye)
 
 // The surest candidate and its partner placed beside it, when the cascades are sure of it and the
 // one-sided cascades tell which eye it is; all in scanned pixels.
-std::optional<FaceProportions::Eyes> loneEyeAndPartner(const cv::Mat& scanned, const std::vector<Candidate>& candidates,
-                                                       cv::CascadeClassifier& personsRightEye, cv::CascadeClassifier& personsLeftEye)
+std::optional<FaceProportions::Eyes> loneEyeAndPartner(const cv::Mat& scanned, const std::vector<Candidate>& candidates)
 {
     const auto strongest = std::max_element(candidates.begin(), candidates.end(),
                                             [](const Candidate& a, const Candidate& b) { return a.strength < b.strength; });
     if (strongest == candidates.end() || strongest->strength < kConfidentEye)
         return std::nullopt;
     const Point eye = strongest->centre;
-    const int personsRight = sideHits(personsRightEye, scanned, eye);
-    const int personsLeft = sideHits(personsLeftEye, scanned, eye);
+    const int personsRight = strongest->personsRightHits;
+    const int personsLeft = strongest->personsLeftHits;
     const double apart = kScannedFaceWidth * kLoneEyeDistance;
     std::optional<FaceProportions::Eyes> eyes;
     if (personsRight >= kFewestSideHits && personsRight >= kSideMargin * personsLeft)
@@ -264,8 +271,16 @@ std::optional<FaceProportions::Eyes> EyeFinder::find(const GrayPicture& picture,
         candidates.push_back({{eye.x + eye.width / 2.0, eye.y + eye.height / 2.0}, strengths[i]});
     }
     candidates = merged(std::move(candidates), kScannedFaceWidth * kSameEye);
-    for (Candidate& candidate : candidates)
+    // The band reaches beyond the face's sides so that the scan sees the whole of a far eye near
+    // the edge, but an eye lies inside the face: a hit beyond its sides is an ear or hair.
+    const double faceLeft = (face.minX() - band.x) * magnification;
+    const double faceRight = (face.maxX() - band.x) * magnification;
+    std::erase_if(candidates, [&](const Candidate& candidate) { return candidate.centre.x < faceLeft || candidate.centre.x > faceRight; });
+    for (Candidate& candidate : candidates) {
         candidate.lightness = lightnessAt(scanned, candidate.centre);
+        candidate.personsRightHits = sideHits(m_cascades->personsRightEye, scanned, candidate.centre);
+        candidate.personsLeftHits = sideHits(m_cascades->personsLeftEye, scanned, candidate.centre);
+    }
 
     auto toPicture = [&](Point scannedPoint) {
         return Point {band.x + scannedPoint.x / magnification, band.y + scannedPoint.y / magnification};
@@ -276,7 +291,7 @@ std::optional<FaceProportions::Eyes> EyeFinder::find(const GrayPicture& picture,
         {(expected.right.x - band.x) * magnification, (expected.right.y - band.y) * magnification}};
     std::optional<FaceProportions::Eyes> pair = bestPair(candidates, expectedScanned);
     if (!pair)
-        pair = loneEyeAndPartner(scanned, candidates, m_cascades->personsRightEye, m_cascades->personsLeftEye);
+        pair = loneEyeAndPartner(scanned, candidates);
     if (pair)
         return FaceProportions::Eyes {toPicture(pair->left), toPicture(pair->right)};
     return std::nullopt;
