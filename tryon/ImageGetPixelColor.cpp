@@ -24,15 +24,15 @@ constexpr int kChunk = 16;
 bool anyOpaque(const std::uint32_t* pixels)
 {
 #ifdef __SSE2__
-    // Unsigned comparison through the signed one: both sides with the top bit flipped.
-    const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
-    const __m128i limit = _mm_set1_epi32(static_cast<int>(kLastWordNotOpaque ^ 0x80000000u));
-    __m128i any = _mm_setzero_si128();
-    for (int k = 0; k < kChunk; k += 4) {
-        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k));
-        any = _mm_or_si128(any, _mm_cmpgt_epi32(_mm_xor_si128(words, flip), limit));
-    }
-    return _mm_movemask_epi8(any) != 0;
+    // The byte-wise maximum of the chunk keeps each alpha in its alpha lane; a saturating subtraction
+    // of kOpaqueAlpha there (and of everything from the colour lanes) leaves a non-zero byte exactly
+    // when some alpha was above kOpaqueAlpha.
+    const auto load = [pixels](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + k)); };
+    static_assert(kChunk == 16);
+    const __m128i most = _mm_max_epu8(_mm_max_epu8(load(0), load(4)), _mm_max_epu8(load(8), load(12)));
+    const __m128i limit = _mm_set1_epi32(static_cast<int>(kLastWordNotOpaque));
+    const __m128i above = _mm_subs_epu8(most, limit);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(above, _mm_setzero_si128())) != 0xFFFF;
 #else
     bool any = false;
     for (int k = 0; k < kChunk; ++k)

@@ -101,10 +101,16 @@ TEST(ImageGetPixelColorTest, LowerScansSkipTheTopAndBottomRows)
 
 TEST(ImageGetPixelColorTest, OpaqueMeansAlphaAboveOneHundred)
 {
-    EXPECT_EQ(ImageGetPixelColor::getPixelPointInImageLeft(framePicture(10, 10, {{2, 2, 100}, {7, 4, 101}}), {10, 10}),
-        (Point{7, 4}));
-    EXPECT_EQ(ImageGetPixelColor::getPixelPointInImageRight(framePicture(10, 10, {{8, 2, 100}, {3, 4, 101}}), {10, 10}),
-        (Point{3, 4}));
+    // At width 100 the dots lie inside the runs of pixels that are tested together.
+    for (const int width : {10, 100}) {
+        SCOPED_TRACE(width);
+        const int unit = width / 10;
+        const Size shown{static_cast<double>(width), 10};
+        expectPoint(ImageGetPixelColor::getPixelPointInImageLeft(framePicture(width, 10, {{2 * unit, 2, 100}, {7 * unit, 4, 101}}), shown),
+            {7.0 * unit, 4});
+        expectPoint(ImageGetPixelColor::getPixelPointInImageRight(framePicture(width, 10, {{8 * unit, 2, 100}, {3 * unit, 4, 101}}), shown),
+            {3.0 * unit, 4});
+    }
 }
 
 TEST(ImageGetPixelColorTest, EdgeColumnsGiveZeroAndJustShortOfTheWidth)
