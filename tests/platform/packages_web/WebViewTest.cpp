@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,7 +26,12 @@ constexpr double kWait = 30;
 class RecordingDelegate : public WebViewDelegate {
 public:
     void webViewDidStartLoad(WebView&) override { record("start"); }
-    void webViewDidFinishLoad(WebView&) override { record("finish"); }
+    void webViewDidFinishLoad(WebView&) override
+    {
+        record("finish");
+        if (afterNextFinish)
+            std::exchange(afterNextFinish, {})();
+    }
     void webViewDidFailLoadWithError(WebView&, const URLError& error) override
     {
         record("fail " + std::to_string(error.code));
@@ -35,6 +41,8 @@ public:
     std::vector<std::string> events;
     std::optional<URLError> lastError;
     bool offMainThread = false;
+    // Runs once, inside the next finish report.
+    std::function<void()> afterNextFinish;
 
 private:
     void record(std::string event)
@@ -82,6 +90,13 @@ protected:
         });
         http.get("/wide", [](const LoopbackRequest&, LoopbackReply& response) {
             response.setContent(page("", "<div style=\"width:1200px;height:50px;background:#00ff00\"></div>"), "text/html");
+        });
+        // Wide, and busy for a moment right after it has loaded, so its measurement comes back late.
+        http.get("/wide-busy", [](const LoopbackRequest&, LoopbackReply& response) {
+            response.setContent(page("<script>addEventListener('load', () => setTimeout(() => {"
+                                     " const end = Date.now() + 300; while (Date.now() < end) {} }, 0));</script>",
+                                    "<div style=\"width:1200px;height:50px\"></div>"),
+                "text/html");
         });
         http.get("/fluid", [](const LoopbackRequest&, LoopbackReply& response) {
             response.setContent(page("", "<p>words that wrap to any width</p>"), "text/html");
@@ -273,6 +288,17 @@ TEST_F(WebViewTest, ScalesAPageToFitItsWidth)
     // Off again: the page is shown at its own size.
     view->setScalesPageToFit(false);
     EXPECT_DOUBLE_EQ(view->pageZoom(), 1.0);
+}
+
+// The wide page's measurement comes back while the next page loads; it must not fit that page.
+TEST_F(WebViewTest, APageLoadedFromTheFinishOfAnotherIsFittedByItsOwnWidth)
+{
+    view->setScalesPageToFit(true);
+    delegate->afterNextFinish = [&] { load(server.url("/viewport-800")); };
+    load(server.url("/wide-busy"));
+    ASSERT_TRUE(waitForEvents(4));
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return std::abs(view->pageZoom() - 0.5) < 1e-3; }, kWait))
+        << view->pageZoom();
 }
 
 TEST_F(WebViewTest, AWidePageWithoutFittingKeepsItsSize)
