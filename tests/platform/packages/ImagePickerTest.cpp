@@ -12,6 +12,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/packages/CameraViewController.h"
 #include "platform/packages/ImageCache.h"
 #include "platform/packages/ImagePickerController.h"
 #include "platform/packages/PhotoLibrary.h"
@@ -20,6 +21,7 @@
 #include "platform/packages/PictureFileReader.h"
 #include "platform/packages/ThumbnailLoader.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Popover.h"
@@ -423,6 +425,26 @@ TEST(ImagePickerSources, CameraOnlyWithAVideoInput)
         if (entry.path().filename().string().starts_with("video"))
             GTEST_SKIP() << "this machine has a video input";
     EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera));
+}
+
+TEST(ImagePickerSources, TheCameraPageWithoutAVideoInputSaysSoAndItsShutterHandsNothingOver)
+{
+    if (CameraViewController::isCameraAvailable())
+        GTEST_SKIP() << "this machine has a video input";
+    auto page = CameraViewController::create();
+    int shots = 0;
+    page->setShotHandler([&](const Picture&) { ++shots; });
+    page->view();
+    page->viewWillAppear(false);
+
+    EXPECT_FALSE(page->shutterButton()->isEnabled());
+    page->takePicture();
+    EXPECT_EQ(shots, 0);
+    bool told = false;
+    for (const auto& subview : page->view()->subviews())
+        if (auto label = std::dynamic_pointer_cast<Label>(subview))
+            told = told || (!label->isHidden() && label->text() == "没有可用的摄像头");
+    EXPECT_TRUE(told);
 }
 
 class ThumbnailLoaderFixture : public ManualClockFixture {
