@@ -1,8 +1,9 @@
 // The fitting's two moments on the try-on screen, each timed beside a plain full-window render at
 // scale 2 in the same iterations ("ratio"):
 //  - tap to frames placed, local work only: the photo area's screenshot at scale 2 (drawn alone,
-//    with the pixels of the whole screen's cut), the tenth-size copy, the offline detection, and the placement with its rim scans and temples; the
-//    face service's answers come from memory at once, built from the detected rectangles;
+//    with the pixels of the whole screen's cut), the tenth-size copy, the offline detection, and
+//    the placement with its rim scans and temples; the face service's answers come from memory at
+//    once, built from the detected rectangles;
 //  - one drag step: the move, the clamp, both temples re-aimed, and the window redrawn at scale 1.
 #include <benchmark/benchmark.h>
 
