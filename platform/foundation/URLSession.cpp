@@ -302,6 +302,11 @@ private:
     static int closeSocket(void* engine, curl_socket_t socket);
     void addOnLoop(std::shared_ptr<SessionTask> task, std::unique_ptr<Transfer> transfer);
     void abortOnLoop(const std::shared_ptr<SessionTask>& task);
+    // Lets curl act on the sockets the wake names: each ready one, or, when the only socket in
+    // the set waits for input and the loop saw the set readable, that socket without asking which.
+    void actOnSockets(Wake wake);
+    // Lets curl run the time-outs that are due and hands over the transfers that ended.
+    void runDueTimeouts();
     void collectFinished();
     void finishAll();
     // Keeps the handle for a later transfer; it keeps its connections in the multi handle's cache.
@@ -491,13 +496,31 @@ double URLSession::Engine::secondsUntilDue() const
 
 void URLSession::Engine::perform(Wake wake)
 {
+    actOnSockets(wake);
+    runDueTimeouts();
+}
+
+void URLSession::Engine::actOnSockets(Wake wake)
+{
     int running = 0;
-    std::array<epoll_event, 16> events {};
     // Woken by the deadline alone, the sockets can wait for the next pass (the loop's next look
     // finds the epoll set readable at once), but never for two passes in a row.
     const bool lookAtSockets = wake == Wake::Readable || !m_socketsSeenLastTime;
     m_socketsSeenLastTime = lookAtSockets;
-    const int ready = lookAtSockets ? epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), 0) : 0;
+    if (!lookAtSockets)
+        return;
+    // One transfer waiting for its answer, the common case: the set was seen readable and holds
+    // nothing but that socket, so the answer is there and asking the set which socket it was would
+    // only cost a system call.
+    if (wake == Wake::Readable && m_sockets.size() == 1) {
+        const auto& [socket, watched] = *m_sockets.begin();
+        if (!watched.parked && watched.events == EPOLLIN) {
+            curl_multi_socket_action(m_multi, socket, CURL_CSELECT_IN, &running);
+            return;
+        }
+    }
+    std::array<epoll_event, 16> events {};
+    const int ready = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), 0);
     for (int index = 0; index < ready; ++index) {
         const epoll_event& event = events[static_cast<std::size_t>(index)];
         const int socket = event.data.fd;
@@ -514,7 +537,12 @@ void URLSession::Engine::perform(Wake wake)
             | ((flags & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
         curl_multi_socket_action(m_multi, socket, mask, &running);
     }
+}
+
+void URLSession::Engine::runDueTimeouts()
+{
     if (m_deadline && *m_deadline <= Clock::now()) {
+        int running = 0;
         m_deadline.reset();
         curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &running);
     }
@@ -573,6 +601,9 @@ void URLSession::Engine::addOnLoop(std::shared_ptr<SessionTask> task, std::uniqu
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
     m_active.emplace(easy, std::make_pair(std::move(task), std::move(transfer)));
     curl_multi_add_handle(m_multi, easy);
+    // The request goes out now rather than on the loop's next pass, so that whatever the caller
+    // does before it turns the loop overlaps the server's work.
+    runDueTimeouts();
 }
 
 void URLSession::Engine::abort(const std::shared_ptr<SessionTask>& task)
