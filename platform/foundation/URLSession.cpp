@@ -53,14 +53,14 @@ std::string withoutLineBreaks(std::string text)
     return text;
 }
 
-std::string trimmed(std::string_view text)
+std::string_view trimmed(std::string_view text)
 {
     const auto isSpace = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!text.empty() && isSpace(static_cast<unsigned char>(text.front())))
         text.remove_prefix(1);
     while (!text.empty() && isSpace(static_cast<unsigned char>(text.back())))
         text.remove_suffix(1);
-    return std::string(text);
+    return text;
 }
 
 // What a request sets on its handle besides its URL, body, header list and receivers. A kept handle
@@ -136,16 +136,18 @@ size_t receiveHeader(char* data, size_t size, size_t count, void* user)
         fields.clear();
     } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
         if (!fields.empty())
-            fields.back().second += " " + trimmed(line);
+            fields.back().second.append(" ").append(trimmed(line));
     } else if (const size_t colon = line.find(':'); colon != std::string_view::npos) {
-        std::string name = trimmed(line.substr(0, colon));
-        std::string value = trimmed(line.substr(colon + 1));
+        const std::string_view name = trimmed(line.substr(0, colon));
+        const std::string_view value = trimmed(line.substr(colon + 1));
         // Repeated fields become one, their values joined, so the fields read as a dictionary.
+        if (fields.empty())
+            fields.reserve(8); // room for a usual answer's fields at once
         auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return isSameHeaderName(field.first, name); });
         if (it == fields.end())
-            fields.emplace_back(std::move(name), std::move(value));
+            fields.emplace_back(name, value);
         else
-            it->second += ", " + value;
+            it->second.append(", ").append(value);
     }
     return size * count;
 }
@@ -214,7 +216,7 @@ void prepareTransfer(Transfer& transfer, const URLRequest& request)
         const std::string line = cleanValue.empty() ? cleanName + ";" : cleanName + ": " + cleanValue;
         transfer.headers = curl_slist_append(transfer.headers, line.c_str());
     }
-    if (!hasExpect)
+    if (!hasExpect && request.body())
         transfer.headers = curl_slist_append(transfer.headers, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
