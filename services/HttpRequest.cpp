@@ -114,12 +114,13 @@ std::shared_ptr<HttpRequestOperation> HttpRequest::postWithURLString(const std::
     // The reply is parsed by the operation off the main thread; the convention reads the result.
     operation->setBodyDecoding(HttpRequestOperation::BodyDecoding::Json);
     auto self = shared_from_this();
-    operation->setCompletionBlocks(
-        [self, success, failure](HttpRequestOperation& finished, const std::string& body) {
-            if (self->m_queue)
-                applyConvention(finished.statusCode(), body, finished.responseJSON(), success, failure);
-        },
-        [self, failure](HttpRequestOperation&, const URLError&) {
+    // Made before the failure block takes `failure` over.
+    auto succeeded = [self, success = std::move(success), failure](HttpRequestOperation& finished, const std::string& body) {
+        if (self->m_queue)
+            applyConvention(finished.statusCode(), body, finished.responseJSON(), success, failure);
+    };
+    operation->setCompletionBlocks(std::move(succeeded),
+        [self, failure = std::move(failure)](HttpRequestOperation&, const URLError&) {
             if (failure && self->m_queue)
                 failure(0, HttpFailureDetail::nothing());
         });
