@@ -55,13 +55,8 @@ std::shared_ptr<HttpRequestOperation> HttpRequest::makeOperation(const std::stri
 {
     assertMainThread("HttpRequest::makeOperation");
     // Escaping leaves existing %XX escapes alone, so values escaped by the caller stay as they are.
-    const std::optional<URL> url = URL::fromString(URLEscaping::escapeWholeURL(urlString));
-    Log::write("currentUrl is " + (url ? url->absoluteString() : std::string("(null)")));
-    if (!url)
-        Log::write("HTTPRequest parameter error: url is nil!!!");
-
     // A request without a URL is still queued; its operation fails it.
-    URLRequest request(url, timeoutInterval);
+    URLRequest request(URL::fromString(URLEscaping::escapeWholeURL(urlString)), timeoutInterval);
     if (headers) {
         for (const auto& [name, value] : *headers)
             request.addValue(value, name);
@@ -82,6 +77,11 @@ void HttpRequest::enqueue(const std::shared_ptr<HttpRequestOperation>& operation
         m_queue->setMaxConcurrentOperationCount(kMaxConcurrentRequests);
     }
     m_queue->addOperation(operation);
+    // Logged once the request is on its way: writing the lines then overlaps the server's work.
+    const std::optional<URL>& url = operation->request().url();
+    Log::write("currentUrl is " + (url ? url->absoluteString() : std::string("(null)")));
+    if (!url)
+        Log::write("HTTPRequest parameter error: url is nil!!!");
 }
 
 std::shared_ptr<HttpRequestOperation> HttpRequest::HttpRequestWithUrlString(const std::string& urlString,
@@ -114,12 +114,13 @@ std::shared_ptr<HttpRequestOperation> HttpRequest::postWithURLString(const std::
     // The reply is parsed by the operation off the main thread; the convention reads the result.
     operation->setBodyDecoding(HttpRequestOperation::BodyDecoding::Json);
     auto self = shared_from_this();
-    operation->setCompletionBlocks(
-        [self, success, failure](HttpRequestOperation& finished, const std::string& body) {
-            if (self->m_queue)
-                applyConvention(finished.statusCode(), body, finished.responseJSON(), success, failure);
-        },
-        [self, failure](HttpRequestOperation&, const URLError&) {
+    // Made before the failure block takes `failure` over.
+    auto succeeded = [self, success = std::move(success), failure](HttpRequestOperation& finished, const std::string& body) {
+        if (self->m_queue)
+            applyConvention(finished.statusCode(), body, finished.responseJSON(), success, failure);
+    };
+    operation->setCompletionBlocks(std::move(succeeded),
+        [self, failure = std::move(failure)](HttpRequestOperation&, const URLError&) {
             if (failure && self->m_queue)
                 failure(0, HttpFailureDetail::nothing());
         });

@@ -78,6 +78,7 @@ private:
     // field) in an operation that is not queued yet.
     static std::shared_ptr<HttpRequestOperation> makeOperation(const std::string& urlString,
         const std::optional<HeaderFields>& headers, const std::optional<std::string>& body, double timeoutInterval);
+    // Queues the operation and logs its URL.
     void enqueue(const std::shared_ptr<HttpRequestOperation>& operation);
 
     std::shared_ptr<OperationQueue> m_queue;

@@ -1,9 +1,11 @@
 #include "platform/foundation/Log.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string>
 #include <unistd.h>
 
 void Log::write(std::string_view line)
@@ -11,16 +13,38 @@ void Log::write(std::string_view line)
     static std::mutex mutex;
     // Asked for once rather than with a system call on every line: the program never forks.
     static const int processId = static_cast<int>(getpid());
+    // The last second stamped and its text: the local time is worked out once a second, not per line.
+    static std::time_t stampedSecond = -1;
+    static char stamp[32];
+    // The line as it goes out, built here and written with one call; it keeps its capacity, and it
+    // is never destroyed, so that threads may still log while the program exits.
+    static std::string& text = *new std::string;
+
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local {};
-    localtime_r(&seconds, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    // The log is text: nothing after a NUL byte goes out.
+    line = line.substr(0, line.find('\0'));
 
     std::lock_guard lock(mutex);
-    std::fprintf(stderr, "%s.%03d tingxi[%d] %.*s\n", stamp, static_cast<int>(millis), processId,
-        static_cast<int>(line.size()), line.data());
-    std::fflush(stderr);
+    if (seconds != stampedSecond) {
+        std::tm local {};
+        localtime_r(&seconds, &local);
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+        stampedSecond = seconds;
+    }
+    char prefix[96];
+    const int prefixLength = std::snprintf(prefix, sizeof prefix, "%s.%03d tingxi[%d] ", stamp, static_cast<int>(millis), processId);
+    text.assign(prefix, static_cast<std::size_t>(prefixLength));
+    text.append(line);
+    text.push_back('\n');
+    // Standard error is unbuffered, so nothing of stdio's waits to go out before this.
+    for (std::size_t written = 0; written < text.size();) {
+        const ssize_t count = ::write(STDERR_FILENO, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        written += static_cast<std::size_t>(count);
+    }
 }

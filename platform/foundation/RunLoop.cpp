@@ -78,15 +78,25 @@ bool RunLoop::runPending()
 {
     if (!m_sources.empty())
         performSources();
+    // The queue's storage changes hands with a spare one rather than being given up, so that
+    // posting does not allocate on every pass.
     std::vector<Task> tasks;
     {
         std::lock_guard lock(m_mutex);
         tasks.swap(m_tasks);
+        m_tasks.swap(m_spareTasks);
     }
     for (auto& task : tasks)
         ExceptionBarrier::run("main queue task", task);
+    const bool ranTasks = !tasks.empty();
+    tasks.clear();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_spareTasks.capacity() < tasks.capacity())
+            m_spareTasks.swap(tasks);
+    }
     const bool firedTimers = fireDueTimers();
-    return !tasks.empty() || firedTimers;
+    return ranTasks || firedTimers;
 }
 
 bool RunLoop::fireDueTimers()
@@ -168,36 +178,44 @@ void RunLoop::performSources()
 {
     if (m_sources.empty())
         return;
-    std::vector<bool> due(m_sources.size());
-    for (std::size_t index = 0; index < m_sources.size(); ++index)
-        due[index] = isSourceDue(*m_sources[index]);
+    // The pass works in kept buffers, taken for its length: a pass that a source's work starts
+    // meanwhile finds them empty and makes its own.
+    std::vector<PassSource> pass = std::move(m_passSources);
+    std::vector<pollfd> descriptors = std::move(m_passDescriptors);
+    pass.clear();
+    descriptors.clear();
+    // A source may add or remove sources while it runs: the pass keeps its own list.
+    for (const auto& source : m_sources)
+        pass.push_back(PassSource { source, isSourceDue(*source), false });
     // What the last sleep saw of the descriptors, when it still describes these sources; else the
     // readiness is looked up now, for the sources that are not due anyway.
-    std::vector<bool> readable = std::move(m_readableAfterSleep);
-    m_readableAfterSleep.clear();
-    if (readable.size() != m_sources.size()) {
-        readable.assign(m_sources.size(), false);
-        std::vector<pollfd> descriptors;
-        std::vector<std::size_t> polled;
-        for (std::size_t index = 0; index < m_sources.size(); ++index) {
-            if (due[index])
-                continue;
-            descriptors.push_back(pollfd { m_sources[index]->descriptor(), POLLIN, 0 });
-            polled.push_back(index);
+    if (m_readableAfterSleep.size() == pass.size()) {
+        for (std::size_t index = 0; index < pass.size(); ++index)
+            pass[index].readable = m_readableAfterSleep[index];
+    } else {
+        for (const PassSource& entry : pass) {
+            if (!entry.due)
+                descriptors.push_back(pollfd { entry.source->descriptor(), POLLIN, 0 });
         }
         if (!descriptors.empty() && poll(descriptors.data(), descriptors.size(), 0) > 0) {
-            for (std::size_t at = 0; at < polled.size(); ++at)
-                readable[polled[at]] = descriptors[at].revents != 0;
+            std::size_t polled = 0;
+            for (PassSource& entry : pass) {
+                if (!entry.due)
+                    entry.readable = descriptors[polled++].revents != 0;
+            }
         }
     }
-    // A source may add or remove sources while it runs.
-    const auto sources = m_sources;
-    for (std::size_t index = 0; index < sources.size(); ++index) {
-        if (!readable[index] && !due[index])
+    m_readableAfterSleep.clear();
+    for (const PassSource& entry : pass) {
+        if (!entry.readable && !entry.due)
             continue;
-        const auto wake = readable[index] ? RunLoopSource::Wake::Readable : RunLoopSource::Wake::Due;
-        ExceptionBarrier::run("run loop source", [&] { sources[index]->perform(wake); });
+        const auto wake = entry.readable ? RunLoopSource::Wake::Readable : RunLoopSource::Wake::Due;
+        // Two words of capture, held by the function itself rather than on the heap.
+        ExceptionBarrier::run("run loop source", [source = entry.source.get(), wake] { source->perform(wake); });
     }
+    pass.clear();
+    m_passSources = std::move(pass);
+    m_passDescriptors = std::move(descriptors);
 }
 
 bool RunLoop::isSourceDue(const RunLoopSource& source)
@@ -238,8 +256,9 @@ void RunLoop::setSourceWatchHandler(std::function<void(int descriptor, bool watc
 
 void RunLoop::sleep(double seconds)
 {
-    std::vector<pollfd> descriptors;
-    descriptors.reserve(m_sources.size() + 1);
+    // Kept between sleeps, so that sleeping allocates nothing.
+    std::vector<pollfd>& descriptors = m_sleepDescriptors;
+    descriptors.clear();
     descriptors.push_back(pollfd { m_wakeDescriptor, POLLIN, 0 });
     for (const auto& source : m_sources)
         descriptors.push_back(pollfd { source->descriptor(), POLLIN, 0 });
@@ -258,7 +277,6 @@ void RunLoop::sleep(double seconds)
     // The next pass runs the sources this poll found readable without asking the system again.
     m_readableAfterSleep.clear();
     if (ready >= 0 && idle) {
-        m_readableAfterSleep.reserve(m_sources.size());
         for (std::size_t index = 1; index < descriptors.size(); ++index)
             m_readableAfterSleep.push_back(descriptors[index].revents != 0);
     }

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
+
 #include "platform/foundation/Clock.h"
 
 class RunLoopSource;
@@ -91,10 +93,21 @@ private:
     int m_wakeDescriptor = -1;
     std::atomic<bool> m_sleeping { false };
     std::vector<Task> m_tasks;
+    // Empty, with room: the queue's next storage.
+    std::vector<Task> m_spareTasks;
     // The loop's thread only.
     std::vector<std::shared_ptr<RunLoopSource>> m_sources;
     // Per source, whether the last sleep found its descriptor readable; empty when nothing is known.
     std::vector<bool> m_readableAfterSleep;
+    // Buffers a pass over the sources and a sleep reuse, so that turning the loop allocates nothing.
+    struct PassSource {
+        std::shared_ptr<RunLoopSource> source;
+        bool due = false;
+        bool readable = false;
+    };
+    std::vector<PassSource> m_passSources;
+    std::vector<pollfd> m_passDescriptors;
+    std::vector<pollfd> m_sleepDescriptors;
     std::function<void(int, bool)> m_sourceWatchHandler;
     std::vector<std::shared_ptr<Timer>> m_timers;
     std::shared_ptr<Clock> m_clock;

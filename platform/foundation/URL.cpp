@@ -1,6 +1,7 @@
 #include "platform/foundation/URL.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "platform/foundation/HexDigit.h"
@@ -9,34 +10,35 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-bool isAlpha(char c)
+constexpr bool isAlpha(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isDigit(char c)
+constexpr bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-bool isUnreserved(char c)
+constexpr bool isUnreserved(char c)
 {
     return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
 // Characters that may stand in a complete URL as they are: the unreserved ones and every delimiter.
+constexpr std::array<bool, 256> kAllowedInURL = [] {
+    std::array<bool, 256> allowed {};
+    for (int c = 0; c < 256; ++c)
+        allowed[static_cast<std::size_t>(c)] = isUnreserved(static_cast<char>(c));
+    for (const unsigned char c : std::string_view(":/?#[]@!$&'()*+,;="))
+        allowed[c] = true;
+    return allowed;
+}();
+
+// A table rather than a chain of comparisons: every request's URL is checked twice, byte by byte.
 bool isAllowedInURL(char c)
 {
-    if (isUnreserved(c))
-        return true;
-    switch (c) {
-    case ':': case '/': case '?': case '#': case '[': case ']': case '@':
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*':
-    case '+': case ',': case ';': case '=':
-        return true;
-    default:
-        return false;
-    }
+    return kAllowedInURL[static_cast<unsigned char>(c)];
 }
 
 bool beginsEscape(std::string_view text, size_t i)
@@ -145,13 +147,17 @@ std::string URLEscaping::escapeWholeURL(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Runs of characters that stay are copied whole.
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '%' ? beginsEscape(text, i) : isAllowedInURL(c))
-            out += c;
-        else
-            appendEscaped(out, static_cast<unsigned char>(c));
+            continue;
+        out.append(text.substr(runStart, i - runStart));
+        appendEscaped(out, static_cast<unsigned char>(c));
+        runStart = i + 1;
     }
+    out.append(text.substr(runStart));
     return out;
 }
 

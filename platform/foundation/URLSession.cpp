@@ -53,14 +53,14 @@ std::string withoutLineBreaks(std::string text)
     return text;
 }
 
-std::string trimmed(std::string_view text)
+std::string_view trimmed(std::string_view text)
 {
     const auto isSpace = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!text.empty() && isSpace(static_cast<unsigned char>(text.front())))
         text.remove_prefix(1);
     while (!text.empty() && isSpace(static_cast<unsigned char>(text.back())))
         text.remove_suffix(1);
-    return std::string(text);
+    return text;
 }
 
 // What a request sets on its handle besides its URL, body, header list and receivers. A kept handle
@@ -136,16 +136,18 @@ size_t receiveHeader(char* data, size_t size, size_t count, void* user)
         fields.clear();
     } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
         if (!fields.empty())
-            fields.back().second += " " + trimmed(line);
+            fields.back().second.append(" ").append(trimmed(line));
     } else if (const size_t colon = line.find(':'); colon != std::string_view::npos) {
-        std::string name = trimmed(line.substr(0, colon));
-        std::string value = trimmed(line.substr(colon + 1));
+        const std::string_view name = trimmed(line.substr(0, colon));
+        const std::string_view value = trimmed(line.substr(colon + 1));
         // Repeated fields become one, their values joined, so the fields read as a dictionary.
+        if (fields.empty())
+            fields.reserve(8); // room for a usual answer's fields at once
         auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return isSameHeaderName(field.first, name); });
         if (it == fields.end())
-            fields.emplace_back(std::move(name), std::move(value));
+            fields.emplace_back(name, value);
         else
-            it->second += ", " + value;
+            it->second.append(", ").append(value);
     }
     return size * count;
 }
@@ -214,7 +216,7 @@ void prepareTransfer(Transfer& transfer, const URLRequest& request)
         const std::string line = cleanValue.empty() ? cleanName + ";" : cleanName + ": " + cleanValue;
         transfer.headers = curl_slist_append(transfer.headers, line.c_str());
     }
-    if (!hasExpect)
+    if (!hasExpect && request.body())
         transfer.headers = curl_slist_append(transfer.headers, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
@@ -302,6 +304,11 @@ private:
     static int closeSocket(void* engine, curl_socket_t socket);
     void addOnLoop(std::shared_ptr<SessionTask> task, std::unique_ptr<Transfer> transfer);
     void abortOnLoop(const std::shared_ptr<SessionTask>& task);
+    // Lets curl act on the sockets the wake names: each ready one, or, when the only socket in
+    // the set waits for input and the loop saw the set readable, that socket without asking which.
+    void actOnSockets(Wake wake);
+    // Lets curl run the time-outs that are due and hands over the transfers that ended.
+    void runDueTimeouts();
     void collectFinished();
     void finishAll();
     // Keeps the handle for a later transfer; it keeps its connections in the multi handle's cache.
@@ -491,13 +498,31 @@ double URLSession::Engine::secondsUntilDue() const
 
 void URLSession::Engine::perform(Wake wake)
 {
+    actOnSockets(wake);
+    runDueTimeouts();
+}
+
+void URLSession::Engine::actOnSockets(Wake wake)
+{
     int running = 0;
-    std::array<epoll_event, 16> events {};
     // Woken by the deadline alone, the sockets can wait for the next pass (the loop's next look
     // finds the epoll set readable at once), but never for two passes in a row.
     const bool lookAtSockets = wake == Wake::Readable || !m_socketsSeenLastTime;
     m_socketsSeenLastTime = lookAtSockets;
-    const int ready = lookAtSockets ? epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), 0) : 0;
+    if (!lookAtSockets)
+        return;
+    // One transfer waiting for its answer, the common case: the set was seen readable and holds
+    // nothing but that socket, so the answer is there and asking the set which socket it was would
+    // only cost a system call.
+    if (wake == Wake::Readable && m_sockets.size() == 1) {
+        const auto& [socket, watched] = *m_sockets.begin();
+        if (!watched.parked && watched.events == EPOLLIN) {
+            curl_multi_socket_action(m_multi, socket, CURL_CSELECT_IN, &running);
+            return;
+        }
+    }
+    std::array<epoll_event, 16> events {};
+    const int ready = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()), 0);
     for (int index = 0; index < ready; ++index) {
         const epoll_event& event = events[static_cast<std::size_t>(index)];
         const int socket = event.data.fd;
@@ -514,7 +539,12 @@ void URLSession::Engine::perform(Wake wake)
             | ((flags & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
         curl_multi_socket_action(m_multi, socket, mask, &running);
     }
+}
+
+void URLSession::Engine::runDueTimeouts()
+{
     if (m_deadline && *m_deadline <= Clock::now()) {
+        int running = 0;
         m_deadline.reset();
         curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &running);
     }
@@ -573,6 +603,9 @@ void URLSession::Engine::addOnLoop(std::shared_ptr<SessionTask> task, std::uniqu
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
     m_active.emplace(easy, std::make_pair(std::move(task), std::move(transfer)));
     curl_multi_add_handle(m_multi, easy);
+    // The request goes out now rather than on the loop's next pass, so that whatever the caller
+    // does before it turns the loop overlaps the server's work.
+    runDueTimeouts();
 }
 
 void URLSession::Engine::abort(const std::shared_ptr<SessionTask>& task)

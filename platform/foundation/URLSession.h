@@ -44,7 +44,8 @@ public:
     // Loads the request on the main run loop, where any number of transfers run side by side (a
     // request made on another thread is handed to the loop); the completion runs once, on `queue`,
     // also for a cancelled request (kCancelled: a cancel() made before the completion ran always
-    // wins). Any thread; the transfers move only while the main loop turns.
+    // wins). Any thread; the transfers move only while the main loop turns, except that a request
+    // made on the main thread starts at once (on a kept connection it is sent before this returns).
     std::shared_ptr<URLTask> sendAsynchronous(const URLRequest& request, Completion completion,
         CompletionQueue queue = CompletionQueue::Main);
 

@@ -1,5 +1,8 @@
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -11,6 +14,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 
@@ -71,6 +75,47 @@ private:
     std::thread m_thread;
 };
 
+// A server that keeps its connections and tells when "/seen" was asked for. Never destroyed: a
+// server that keeps connections must outlive the session's kept handles.
+class KeepingServer {
+public:
+    static KeepingServer& shared()
+    {
+        static KeepingServer* server = new KeepingServer;
+        return *server;
+    }
+
+    [[nodiscard]] std::string url(const std::string& path) const { return m_server.url(path); }
+
+    // Waits on the calling thread, without turning the main loop.
+    bool waitUntilSeen(std::chrono::seconds limit)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, limit, [this] { return m_seen; });
+    }
+
+private:
+    KeepingServer()
+    {
+        m_server.keepConnectionsAlive();
+        m_server.get("/hello", [](const LoopbackRequest&, LoopbackReply& reply) { reply.setContent("hello", "text/plain"); });
+        m_server.get("/seen", [this](const LoopbackRequest&, LoopbackReply& reply) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_seen = true;
+            }
+            m_changed.notify_all();
+            reply.setContent("seen", "text/plain");
+        });
+        m_server.start();
+    }
+
+    LoopbackServer m_server;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_seen = false;
+};
+
 double processSeconds()
 {
     timespec now {};
@@ -121,4 +166,20 @@ TEST_F(URLSessionKeptConnectionTest, AKeptConnectionClosedByTheServerIsReplacedA
             EXPECT_LT(processSeconds() - before, 0.1);
         }
     }
+}
+
+TEST_F(URLSessionKeptConnectionTest, ARequestMadeOnTheMainThreadGoesOutBeforeTheLoopTurns)
+{
+    // The first request leaves a kept connection; the second must reach the server while the main
+    // thread does something else, so that the server's work overlaps the caller's.
+    KeepingServer& server = KeepingServer::shared();
+    const auto first = sendAndWait(server.url("/hello"));
+    ASSERT_TRUE(first && first->ok());
+    std::optional<URLResult> result;
+    URLSession::shared().sendAsynchronous(URLRequest(URL::fromString(server.url("/seen")), 5),
+        [&](URLResult outcome) { result = std::move(outcome); });
+    EXPECT_TRUE(server.waitUntilSeen(std::chrono::seconds(5)));
+    EXPECT_FALSE(result.has_value()) << "the completion waits for the loop";
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return result.has_value(); }, 5));
+    EXPECT_EQ(result->body, "seen");
 }
