@@ -323,7 +323,7 @@ TEST_F(CustomerRoadTest, AFirstLaunchFromTheSplashToTheInformationPages)
     ASSERT_TRUE(waitFor([&] { return !overlayUp(); }, 60)) << "the fitting never ended";
     advance(3);
     EXPECT_TRUE(tryOn->haShiBie());
-    EXPECT_FALSE(tryOn->tryImgView()->subviews().empty()) << "no frame placed on the faces";
+    ASSERT_FALSE(tryOn->tryImgView()->subviews().empty()) << "no frame placed on the faces";
     auto banner = tryOn->topWarningView();
     ASSERT_TRUE(banner);
     expectShown("banner and fitted frames", banner);
