@@ -293,11 +293,12 @@ void TryGlassViewController::writePhoto(const Picture& picture)
 
 void TryGlassViewController::openEditor()
 {
-    auto photo = tryImgView();
     // The editor holds the full photograph while it is open; nothing here keeps it afterwards.
-    const std::optional<Picture> picture = m_photoForEditor ? std::exchange(m_photoForEditor, std::nullopt)
-        : photo                                             ? photo->picture()
-                                                            : std::nullopt;
+    std::optional<Picture> picture = std::exchange(m_photoForEditor, std::nullopt);
+    if (!picture) {
+        if (auto photo = tryImgView())
+            picture = photo->picture();
+    }
     auto editor = ImageCropViewController::create(picture);
     editor->setDelegate(std::weak_ptr<ImageCropViewControllerDelegate>(self()));
     editor->setCropRect(FaceplateCrop::initialCropRect(picture ? std::optional<Size>(picture->size()) : std::nullopt));

@@ -92,8 +92,7 @@ struct EasyHandle {
 
 // Everything one transfer needs while it runs and what it gathered.
 struct Transfer {
-    CURL* easy = nullptr;
-    std::optional<HandleOptions> handleOptions;
+    EasyHandle handle;
     curl_slist* headers = nullptr;
     std::string requestBody;
     HeaderFields responseHeaders;
@@ -194,7 +193,7 @@ void prepareHandle(CURL* easy, const HandleOptions& options)
 // Sets what belongs to this one transfer: URL, body, header fields and where the answer goes.
 void prepareTransfer(Transfer& transfer, const URLRequest& request)
 {
-    CURL* easy = transfer.easy;
+    CURL* easy = transfer.handle.easy;
     transfer.host = request.url()->host();
     transfer.maximumBodySize = request.maximumBodySize() > 0 ? request.maximumBodySize() : Settings::shared().maxReplyBytes();
     curl_easy_setopt(easy, CURLOPT_URL, request.url()->absoluteString().c_str());
@@ -228,10 +227,11 @@ void prepareTransfer(Transfer& transfer, const URLRequest& request)
 void prepare(Transfer& transfer, const URLRequest& request)
 {
     HandleOptions wanted = optionsOf(request);
-    if (transfer.handleOptions != wanted) {
-        curl_easy_reset(transfer.easy);
-        prepareHandle(transfer.easy, wanted);
-        transfer.handleOptions = std::move(wanted);
+    EasyHandle& handle = transfer.handle;
+    if (handle.options != wanted) {
+        curl_easy_reset(handle.easy);
+        prepareHandle(handle.easy, wanted);
+        handle.options = std::move(wanted);
     }
     prepareTransfer(transfer, request);
 }
@@ -240,13 +240,13 @@ URLResult outcome(Transfer& transfer, CURLcode code)
 {
     URLResult result;
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(transfer.handle.easy, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK || status > 0) {
         URLResponse response;
         response.statusCode = static_cast<int>(status);
         response.headerFields = std::move(transfer.responseHeaders);
         char* effective = nullptr;
-        if (curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        if (curl_easy_getinfo(transfer.handle.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
             response.url = effective;
         result.response = std::move(response);
     }
@@ -262,15 +262,14 @@ URLResult outcome(Transfer& transfer, CURLcode code)
     return result;
 }
 
-// The calling thread's own handle: reset between requests, it keeps its connections and DNS cache.
+// The calling thread's own handle, kept between its requests with its connections and DNS cache.
 struct ThreadHandle {
-    CURL* easy = nullptr;
-    std::optional<HandleOptions> options;
+    EasyHandle handle;
     bool busy = false;
     ~ThreadHandle()
     {
-        if (easy)
-            curl_easy_cleanup(easy);
+        if (handle.easy)
+            curl_easy_cleanup(handle.easy);
     }
 };
 
@@ -566,7 +565,7 @@ void URLSession::Engine::collectFinished()
         auto [task, transfer] = std::move(it->second);
         m_active.erase(it);
         URLResult result = outcome(*transfer, code);
-        EasyHandle handle { easy, std::move(transfer->handleOptions) };
+        EasyHandle handle = std::move(transfer->handle);
         transfer.reset();
         recycle(std::move(handle));
         task->finish(std::move(result));
@@ -590,14 +589,14 @@ void URLSession::Engine::addOnLoop(std::shared_ptr<SessionTask> task, std::uniqu
         URLResult result;
         result.error = cancelledError();
         task->finish(std::move(result));
-        curl_easy_cleanup(transfer->easy);
+        curl_easy_cleanup(transfer->handle.easy);
         return;
     }
     if (task->isCancelled()) {
-        recycle(EasyHandle { transfer->easy, std::move(transfer->handleOptions) });
+        recycle(std::move(transfer->handle));
         return;
     }
-    CURL* easy = transfer->easy;
+    CURL* easy = transfer->handle.easy;
     // The connections this transfer opens close through the engine, which keeps the epoll set.
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Engine::closeSocket);
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
@@ -712,19 +711,19 @@ URLResult URLSession::sendSynchronous(const URLRequest& request)
     thread_local ThreadHandle threadHandle;
     // A nested call on the same thread (from inside a callback) gets a handle of its own.
     ThreadHandle nested;
-    ThreadHandle& handle = threadHandle.busy ? nested : threadHandle;
-    if (!handle.easy)
-        handle.easy = curl_easy_init();
-    handle.busy = true;
+    ThreadHandle& own = threadHandle.busy ? nested : threadHandle;
+    if (!own.handle.easy)
+        own.handle.easy = curl_easy_init();
+    own.busy = true;
 
+    // The transfer borrows the thread's handle and gives it back with the options it left.
     Transfer transfer;
-    transfer.easy = handle.easy;
-    transfer.handleOptions = std::move(handle.options);
+    transfer.handle = std::move(own.handle);
     prepare(transfer, request);
-    const CURLcode code = curl_easy_perform(handle.easy);
+    const CURLcode code = curl_easy_perform(transfer.handle.easy);
     URLResult result = outcome(transfer, code);
-    handle.options = std::move(transfer.handleOptions);
-    handle.busy = false;
+    own.handle = std::move(transfer.handle);
+    own.busy = false;
     return result;
 }
 
@@ -739,9 +738,7 @@ std::shared_ptr<URLTask> URLSession::sendAsynchronous(const URLRequest& request,
         return task;
     }
     auto transfer = std::make_unique<Transfer>();
-    EasyHandle handle = engine->takeHandle();
-    transfer->easy = handle.easy;
-    transfer->handleOptions = std::move(handle.options);
+    transfer->handle = engine->takeHandle();
     prepare(*transfer, request);
     engine->add(task, std::move(transfer));
     return task;

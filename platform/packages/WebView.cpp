@@ -621,9 +621,8 @@ void WebView::setContentInset(EdgeInsets inset)
 void WebView::setPageZoom(double zoom)
 {
     m_impl->widget->page()->setZoomFactor(zoom);
-    // The room is in page pixels, which the zoom scales.
+    // The room is in page pixels, which the zoom scales; applying it also lets the picture settle.
     applyInsetToPage();
-    startSettling();
 }
 
 void WebView::applyInsetToPage()
