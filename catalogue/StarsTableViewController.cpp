@@ -2,6 +2,7 @@
 
 #include "catalogue/BackButtonBuilder.h"
 #include "catalogue/WaterFlowViewController.h"
+#include "platform/foundation/Json.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"

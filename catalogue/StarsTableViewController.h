@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonFwd.h"
 #include "platform/packages/ProgressOverlay.h"
 #include "platform/ui/TableViewController.h"
 

@@ -6,6 +6,7 @@
 #include "catalogue/BackButtonBuilder.h"
 #include "catalogue/PhotoReceiver.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URL.h"
 #include "platform/packages/ImageDownloader.h"

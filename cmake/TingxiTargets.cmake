@@ -13,12 +13,6 @@ function(tingxi_warnings target)
   endif()
 endfunction()
 
-# What every test file includes, and the heavy headers behind it, parsed once per test program.
-set(TINGXI_TEST_PRECOMPILED_HEADERS
-  <gtest/gtest.h> <nlohmann/json.hpp>
-  <algorithm> <atomic> <chrono> <cmath> <condition_variable> <filesystem> <fstream> <functional>
-  <map> <memory> <mutex> <optional> <string> <thread> <utility> <vector>)
-
 # One static library per source folder; its sources are the folder's .cpp files.
 # Headers are included by folder from the project root ("services/HttpRequest.h").
 function(tingxi_library name)
@@ -38,30 +32,44 @@ function(tingxi_library name)
   endif()
 endfunction()
 
+# Test code (the test programs and their support) is built to compile fast and still give file and
+# line in a failure's stack; the code under test keeps the build type's flags, as it ships. The
+# later -O and -g options win over the build type's. All of it is position-independent as Qt asks
+# of its users, so that the one precompiled header, built with the same options, fits every program.
+set(TINGXI_TEST_CODE_FLAGS -Og -g1 -fPIC)
+function(tingxi_test_code target)
+  target_compile_options(${target} PRIVATE ${TINGXI_TEST_CODE_FLAGS})
+  # Through a precompiled header GCC 12 loses the standard library's system-header status and
+  # reports its known false positives on inlined std::string code, which plain builds never see.
+  target_compile_options(${target} PRIVATE
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-restrict -Wno-stringop-overflow>)
+  tingxi_warnings(${target})
+endfunction()
+
 # One GoogleTest program per test folder, every .cpp in it; tests are found by CTest at run time.
-# WEB marks programs that start the browser engine: their tests take turns with each other, since a
-# handful of engines starting at once on a small machine push page loads past their time-outs. The
-# sanitizer build leaves them out: the engine's own allocator and AddressSanitizer do not mix.
+# Every program compiles with the precompiled header of the test support library, which is built
+# once with the same flags (tests/support). WEB marks programs that start the browser engine: their
+# tests take turns with each other, since a handful of engines starting at once on a small machine
+# push page loads past their time-outs. The sanitizer builds leave them out: the engine's own
+# allocator and AddressSanitizer do not mix. THREADS marks the programs whose code runs on more
+# than one thread; the ThreadSanitizer build has only those.
 function(tingxi_test name)
   # WEB: the program runs web views (it takes turns with the other such programs); WIDGETS: it
   # needs the widgets' application object without running web views.
-  cmake_parse_arguments(ARG "WEB;WIDGETS" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WEB;WIDGETS;THREADS" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources OR (ARG_WEB AND TINGXI_SANITIZE))
+  if(NOT sources OR (ARG_WEB AND (TINGXI_SANITIZE OR TINGXI_SANITIZE_THREAD))
+     OR (TINGXI_SANITIZE_THREAD AND NOT ARG_THREADS))
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tingxi_test_support GTest::gtest GTest::gmock)
   if(ARG_WEB OR ARG_WIDGETS)
-    target_sources(${name} PRIVATE ${TINGXI_ROOT}/tests/support/web/WebTestApplication.cpp)
-    target_link_libraries(${name} PRIVATE platform_packages Qt6::Widgets)
+    target_link_libraries(${name} PRIVATE tingxi_widgets_test_application platform_packages Qt6::Widgets)
   endif()
-  target_precompile_headers(${name} PRIVATE ${TINGXI_TEST_PRECOMPILED_HEADERS})
-  # Through a precompiled header GCC 12 loses the standard library's system-header status and
-  # reports its known false positives on inlined std::string code, which plain builds never see.
-  target_compile_options(${name} PRIVATE
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-restrict -Wno-stringop-overflow>)
-  tingxi_warnings(${name})
+  target_precompile_headers(${name} REUSE_FROM tingxi_test_support)
+  tingxi_test_code(${name})
+  add_dependencies(tingxi_test_programs ${name})
   set(lock "")
   if(ARG_WEB)
     set(lock RESOURCE_LOCK webengine)

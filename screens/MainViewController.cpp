@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Settings.h"
 #include "platform/packages/StoreProductViewController.h"
 #include "platform/ui/Button.h"

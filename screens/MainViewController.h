@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonFwd.h"
 #include "platform/packages/ProgressOverlay.h"
 #include "platform/packages/StoreProductViewController.h"
 #include "platform/ui/AlertView.h"

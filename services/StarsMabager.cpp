@@ -1,5 +1,6 @@
 #include "services/StarsMabager.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/URL.h"
 

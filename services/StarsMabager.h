@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonFwd.h"
 #include "services/ManagerBase.h"
 
 // The client of the shop server's JSON endpoints, one instance for the run. Each request method

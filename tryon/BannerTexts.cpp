@@ -1,5 +1,7 @@
 #include "tryon/BannerTexts.h"
 
+#include "platform/foundation/Json.h"
+
 #include <vector>
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonFwd.h"
 
 // The texts of the product banner and the choice of a product link, from the values a glasses
 // grid hands over (texts or numbers, as the server sent them).

@@ -1,5 +1,7 @@
 #include "tryon/FaceListEntry.h"
 
+#include "platform/foundation/Json.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonFwd.h"
 #include "platform/graphics/Geometry.h"
 
 // Entries of the try-on screen's per-face lists: points as point texts ("{x, y}") and numbers, both

@@ -1,5 +1,6 @@
 #include "tryon/ServicePoint.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/ui/Screen.h"
 
 namespace {

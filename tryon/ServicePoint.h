@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonFwd.h"
 #include "platform/graphics/Geometry.h"
 
 // A position of the face-analysis service's reply, given in percent (0 to 100) of the uploaded

@@ -1,5 +1,6 @@
 #include "tryon/TryOnShare.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Settings.h"
 
 std::string TryOnShare::link()

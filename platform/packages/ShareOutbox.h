@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/Json.h"
+#include "platform/foundation/JsonFwd.h"
 
 // Where shares go on a machine that reaches no network: one folder per post,
 // <root>/<network>/<time>/ holding post.json and, when the post has a picture, picture.png.
