@@ -74,6 +74,12 @@ function(tingxi_test name)
   if(ARG_WEB)
     set(lock RESOURCE_LOCK webengine)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1" ${lock})
+  set(environment "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1")
+  if(TINGXI_SANITIZE_THREAD)
+    # The first race ends the program, so the test that met it fails; the suppressions say why
+    # the uninstrumented libraries' own threads are not judged.
+    list(APPEND environment
+      "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${TINGXI_ROOT}/tests/support/ThreadSanitizer.supp")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}" ${lock})
 endfunction()
