@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/packages/WebEnginePage.h"
+
+// Qt's browser engine, set up for a desktop without a graphics processor: pages are drawn and
+// composed in software, so the window that shows them stays a plain raster window (no black frame
+// while it would switch to GPU composition, no GPU errors on a machine that has none), and the
+// engine keeps its start-up report to itself.
+class QtWebEngine : public WebEngine {
+public:
+    QtWebEngine();
+
+    void startProfile() override;
+    [[nodiscard]] std::unique_ptr<WebEnginePage> makePage() override;
+
+private:
+    bool m_started = false;
+};
