@@ -3,8 +3,17 @@
 #include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QWebEngineProfile>
+#include <QWidget>
 
 #include "platform/webengine/QtWebEnginePage.h"
+
+namespace {
+
+// The spare page's size: the window's width under a bar, which most pages have.
+constexpr int kSparePageWidth = 768;
+constexpr int kSparePageHeight = 960;
+
+} // namespace
 
 QtWebEngine::QtWebEngine()
 {
@@ -21,11 +30,18 @@ void QtWebEngine::startProfile()
     m_started = true;
     // Asking for the default profile starts the engine: its threads, its helper processes.
     static_cast<void>(QWebEngineProfile::defaultProfile());
+    m_spare = std::make_unique<QtWebEnginePage>();
+    // Shown off screen once, so that its scene is made now rather than under the first page.
+    m_spare->widget()->resize(kSparePageWidth, kSparePageHeight);
+    m_spare->widget()->show();
 }
 
 std::unique_ptr<WebEnginePage> QtWebEngine::makePage()
 {
-    startProfile();
+    if (!m_started)
+        startProfile();
+    if (m_spare)
+        return std::move(m_spare);
     return std::make_unique<QtWebEnginePage>();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/packages/WebEnginePage.h"
 
 // Qt's browser engine, set up for a desktop without a graphics processor: pages are drawn and
@@ -15,4 +17,7 @@ public:
 
 private:
     bool m_started = false;
+    // A page made while the engine starts, handed to the first web view: making the first page's
+    // widget and its scene is most of what a first page costs beyond a later one.
+    std::unique_ptr<WebEnginePage> m_spare;
 };
