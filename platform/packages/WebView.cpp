@@ -245,6 +245,12 @@ bool WebView::prepareEngine()
     return true;
 }
 
+void WebView::preloadEngine()
+{
+    if (runtimeAvailable())
+        WebEngineModule::shared().prepare();
+}
+
 bool WebView::ensureEngine()
 {
     if (m_impl)

@@ -55,6 +55,10 @@ public:
     // few hundred milliseconds there). Call it once the screen shows and nothing moves. False,
     // doing nothing, when web views cannot load in this process.
     static bool prepareEngine();
+    // Only the first half of prepareEngine(): loads the engine's module on a worker thread, starting
+    // nothing, so that nothing of it falls on the main thread. Does nothing where web views cannot
+    // load.
+    static void preloadEngine();
     // Makes layout files' "WebView" nodes web views (key "scalesPageToFit": true or false).
     static void registerLayoutKind(LayoutLoader& loader);
 

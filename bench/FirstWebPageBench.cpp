@@ -1,0 +1,294 @@
+// The wait for the first web page of a run: from the tap on "加入我们" on the home screen to the
+// join-us page's content drawn in the desktop window, beside a later page (back, and the same tap
+// again) in the same process, which is the reference. Each iteration is a fresh process, as only a
+// run's first page starts the browser engine:
+//  - firstPageAfterASecond: the customer taps a second after the home screen shows (typical);
+//  - firstPageAtOnce: the tap comes the moment the home screen shows (worst case: the engine is
+//    still being readied).
+// Every frame the window shows between the tap and the content is looked at: darkest_share is the
+// largest share of a frame's pixels that are near black (goal 0: no dark frame ever). goal_ms is
+// the wait the first page may take. The frames are the desktop window's own, grabbed on the
+// offscreen platform every few milliseconds while waiting; the grabbing itself takes time from the
+// window, so the figures are a little longer than a customer's. Left out: the process start and
+// the splash, which StartupBench measures.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTimer>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/AppDelegate.h"
+#include "bench/RunBenchmarks.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/packages/WebView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "shell/DesktopShell.h"
+#include "shell/ShellWidget.h"
+#include "tools/shop_server/ShopServer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Where the home screen's join-us button and the information page's back button are (points).
+constexpr QPointF kJoinUsButton(232, 804);
+constexpr QPointF kBackButton(41, 42);
+// The longest a probe waits for anything.
+constexpr double kProbeTimeoutSeconds = 30;
+constexpr double kGoalMilliseconds = 800;
+
+double seconds(Clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+// --- the probe (a child process) ---
+
+class Probe {
+public:
+    Probe(ShellWidget& widget, AppDelegate& delegate) : m_widget(widget), m_delegate(delegate) { }
+
+    // Turns the program's loops until `condition` holds, grabbing a frame at each turn when asked.
+    bool waitFor(const std::function<bool()>& condition, bool lookAtFrames)
+    {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(kProbeTimeoutSeconds);
+        while (Clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            m_widget.pump();
+            if (lookAtFrames)
+                lookAt(m_widget.grab().toImage());
+            if (condition())
+                return true;
+        }
+        return false;
+    }
+
+    void tap(QPointF point)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, point, point, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&m_widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, point, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&m_widget, &release);
+    }
+
+    bool homeIsOnScreen() const
+    {
+        auto splash = m_delegate.window()->rootViewController();
+        auto nav = m_delegate.nav();
+        return splash && nav && splash->presentedViewController() == nav && !nav->view()->isAnimating()
+            && nav->viewControllers().size() == 1;
+    }
+
+    // The join-us page's blue header drawn below the page's title bar, with no overlay over it.
+    bool pageContentShown()
+    {
+        const QImage frame = m_widget.grab().toImage();
+        lookAt(frame);
+        const double ratio = frame.devicePixelRatio();
+        const QColor header = frame.pixelColor(static_cast<int>(700 * ratio), static_cast<int>(100 * ratio));
+        return header.blue() > 225 && header.red() < 50 && header.green() > 100 && header.green() < 140;
+    }
+
+    // Seconds from the tap to the page's content.
+    double timePage()
+    {
+        const auto start = Clock::now();
+        tap(kJoinUsButton);
+        if (!waitFor([&] { return pageContentShown(); }, false))
+            return -1;
+        return seconds(Clock::now() - start);
+    }
+
+    [[nodiscard]] double darkestShare() const { return m_darkest; }
+
+private:
+    void lookAt(const QImage& image)
+    {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        std::size_t dark = 0;
+        for (int y = 0; y < rgb.height(); y += 2) {
+            const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+            for (int x = 0; x < rgb.width(); x += 2)
+                dark += qGray(line[x]) < 32;
+        }
+        const double samples = (rgb.width() / 2.0) * (rgb.height() / 2.0);
+        if (samples > 0)
+            m_darkest = std::max(m_darkest, dark / samples);
+    }
+
+    ShellWidget& m_widget;
+    AppDelegate& m_delegate;
+    double m_darkest = 0;
+};
+
+// Prints "<first page ms> <later page ms> <darkest share>".
+int runProbe(int argc, char** argv, double delaySeconds)
+{
+    ShopServer shop(fs::path(TINGXI_SOURCE_DIR) / "tools" / "shop_server" / "sample");
+    if (shop.start() <= 0) {
+        std::fprintf(stderr, "FirstWebPageBench: shop stand-in: %s\n", shop.error().c_str());
+        return 1;
+    }
+    Settings::shared().setOverride("shop_base_url", shop.baseURL());
+
+    const std::unique_ptr<QApplication> qt = WebView::makeApplication(argc, argv);
+    RunLoop::main().adoptCurrentThread();
+    auto delegate = std::make_shared<AppDelegate>();
+    Application::shared().setDelegate(delegate);
+    Application::shared().finishLaunching();
+    int status = 1;
+    {
+        ShellWidget widget;
+        DesktopShell::setUpWindow(widget);
+        widget.show();
+        widget.pump();
+        Probe probe(widget, *delegate);
+        if (probe.waitFor([&] { return probe.homeIsOnScreen(); }, false)) {
+            const auto shown = Clock::now();
+            probe.waitFor([&] { return seconds(Clock::now() - shown) >= delaySeconds; }, false);
+            const double first = probe.timePage();
+            probe.tap(kBackButton);
+            const bool back = probe.waitFor([&] { return probe.homeIsOnScreen(); }, false);
+            const double later = back ? probe.timePage() : -1;
+            if (first > 0 && later > 0) {
+                std::printf("%.1f %.1f %.4f\n", first * 1000, later * 1000, probe.darkestShare());
+                status = 0;
+            }
+        }
+    }
+    RunLoop::main().reset();
+    Application::shared().setDelegate(nullptr);
+    shop.stop();
+    return status;
+}
+
+// --- the parent ---
+
+struct Figures {
+    double first = 0;
+    double later = 0;
+    double darkest = 0;
+};
+
+// Runs this program again as a probe on the data folder `data`; none when it failed.
+std::optional<Figures> startProbe(double delaySeconds, const fs::path& data)
+{
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string argument = "--probe=" + std::to_string(delaySeconds);
+    char* argv[] = { const_cast<char*>(self.c_str()), argument.data(), nullptr };
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0)
+            variables.emplace_back(*entry);
+    variables.push_back("XDG_DATA_HOME=" + data.string());
+    std::vector<char*> envp;
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    int out[2];
+    if (pipe(out) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string output;
+    char buffer[256];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    Figures figures;
+    if (std::sscanf(output.c_str(), "%lf %lf %lf", &figures.first, &figures.later, &figures.darkest) != 3)
+        return std::nullopt;
+    return figures;
+}
+
+struct Folders {
+    fs::path root = fs::temp_directory_path() / ("tingxi-first-page-bench-" + std::to_string(getpid()));
+    Folders()
+    {
+        // A store whose guide was finished on an earlier launch: the home screen is the root.
+        UserDefaults store(root / "tingxi" / "UserDefaults.sqlite");
+        store.setBool(true, AppDelegate::kEverLaunchedKey);
+        store.setBool(false, AppDelegate::kFirstLaunchKey);
+        store.synchronize();
+    }
+    ~Folders() { fs::remove_all(root); }
+};
+
+void firstPage(benchmark::State& state, double delaySeconds)
+{
+    Folders folders;
+    double first = 0;
+    double later = 0;
+    double darkest = 0;
+    for (auto _ : state) {
+        const auto figures = startProbe(delaySeconds, folders.root);
+        if (!figures) {
+            state.SkipWithError("a probe failed");
+            return;
+        }
+        state.SetIterationTime(figures->first / 1000);
+        first += figures->first;
+        later += figures->later;
+        darkest = std::max(darkest, figures->darkest);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["reference_ms"] = later / iterations;
+    state.counters["ratio"] = later > 0 ? first / later : 0;
+    state.counters["darkest_share"] = darkest;
+    state.counters["goal_ms"] = kGoalMilliseconds;
+}
+
+void firstPageAfterASecond(benchmark::State& state)
+{
+    firstPage(state, 1.0);
+}
+BENCHMARK(firstPageAfterASecond)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void firstPageAtOnce(benchmark::State& state)
+{
+    firstPage(state, 0.0);
+}
+BENCHMARK(firstPageAtOnce)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("LANG", "C.UTF-8", 0);
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    if (argc >= 2 && std::string(argv[1]).rfind("--probe=", 0) == 0)
+        return runProbe(argc, argv, std::stod(std::string(argv[1]).substr(8)));
+    return runBenchmarks(argc, argv);
+}
