@@ -1,13 +1,18 @@
 // Start-up and memory of the whole program, each measured in a fresh process beside an empty Qt
-// window started the same way in the same iteration:
-//  - splashFirstFrame: process start to the splash's first frame drawn, on a first launch;
+// window in the same iteration:
+//  - splashFirstFrame: process start to the splash's first frame drawn, on a first launch (goal:
+//    1.2 times the empty window at most);
 //  - homeOnLaterLaunch: process start to the home screen drawn on a later launch (the splash's
 //    one-second timer and the cross-dissolve included, as the customer waits for them);
 //  - residentMemory: resident memory once the try-on workspace shows a grid of 120 thumbnails and
 //    a 12-megapixel photo, handed over and cropped as a customer does (goal: 150 MB at most),
 //    beside the empty window's.
-// The processes are this program run again with "--probe=<what>"; each draws at the screen's scale
-// on the offscreen platform and exits.
+// The start figures time whole processes from spawn to exit: LaunchProbe, linked exactly as the
+// desktop program is (bench/probes), against EmptyWindowProbe, a program that links Qt's widgets
+// alone and shows an empty window of the same size; the reference is what Qt itself costs, so
+// every library the program loads at start counts against it. Both draw on the offscreen platform
+// and leave out the window system's own drawing. The memory figure's processes are this program
+// run again with "--probe=<what>".
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -226,14 +231,8 @@ private:
 
 int runProbe(const std::string& probe, int argc, char** argv)
 {
-    if (probe == "empty")
-        return probeEmptyWindow(argc, argv, false);
     if (probe == "empty-memory")
         return probeEmptyWindow(argc, argv, true);
-    if (probe == "splash")
-        return probeApplication(argc, argv, [](AppDelegate&) { return true; });
-    if (probe == "home")
-        return probeApplication(argc, argv, homeIsOnScreen);
     if (probe.rfind("memory:", 0) == 0) {
         PhotoRoad road(probe.substr(7));
         const int status = probeApplication(
@@ -251,12 +250,10 @@ struct ProbeResult {
     std::string output;
 };
 
-// Runs this program again as `probe` on the data folder `data`, and waits for it.
-ProbeResult startProbe(const std::string& probe, const fs::path& data)
+// Runs `program` with `argument` on the data folder `data`, and waits for it.
+ProbeResult runProgram(const std::string& program, std::string argument, const fs::path& data)
 {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string argument = "--probe=" + probe;
-    char* argv[] = { const_cast<char*>(self.c_str()), argument.data(), nullptr };
+    char* argv[] = { const_cast<char*>(program.c_str()), argument.empty() ? nullptr : argument.data(), nullptr };
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry)
         if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0)
@@ -275,7 +272,7 @@ ProbeResult startProbe(const std::string& probe, const fs::path& data)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     ProbeResult result;
@@ -286,6 +283,12 @@ ProbeResult startProbe(const std::string& probe, const fs::path& data)
     int status = 0;
     result.ok = spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
+}
+
+// Runs this program again as `probe` on the data folder `data`, and waits for it.
+ProbeResult startProbe(const std::string& probe, const fs::path& data)
+{
+    return runProgram(fs::read_symlink("/proc/self/exe").string(), "--probe=" + probe, data);
 }
 
 // A data folder whose store says the guide was finished on an earlier launch.
@@ -313,11 +316,12 @@ void splashFirstFrame(benchmark::State& state)
         state,
         [&] {
             // Each launch a first launch: a folder of its own.
-            ok = startProbe("splash", folders.root / std::to_string(launch++)).ok && ok;
+            ok = runProgram(TINGXI_LAUNCH_PROBE, "splash", folders.root / std::to_string(launch++)).ok && ok;
         },
-        [&] { ok = startProbe("empty", folders.root / "empty").ok && ok; });
+        [&] { ok = runProgram(TINGXI_EMPTY_WINDOW_PROBE, "", folders.root / "empty").ok && ok; });
     if (!ok)
         state.SkipWithError("a probe failed");
+    state.counters["goal_ratio"] = 1.2;
 }
 BENCHMARK(splashFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -327,8 +331,8 @@ void homeOnLaterLaunch(benchmark::State& state)
     const fs::path data = laterLaunchFolder(folders.root);
     bool ok = true;
     timeBesideReference(
-        state, [&] { ok = startProbe("home", data).ok && ok; },
-        [&] { ok = startProbe("empty", folders.root / "empty").ok && ok; });
+        state, [&] { ok = runProgram(TINGXI_LAUNCH_PROBE, "home", data).ok && ok; },
+        [&] { ok = runProgram(TINGXI_EMPTY_WINDOW_PROBE, "", folders.root / "empty").ok && ok; });
     if (!ok)
         state.SkipWithError("a probe failed");
 }

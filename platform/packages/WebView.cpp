@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr int kSnapshotMilliseconds = 100;
 // After a load, a scroll or a zoom the page keeps painting for a while; pictures follow it.
 constexpr double kSettleSeconds = 1.0;
+// How long after the engine's module is in the engine is started, for the frame drawn meanwhile.
+constexpr double kEngineStartDelaySeconds = 0.1;
 // The engine's zoom range.
 constexpr double kMinimumZoom = 0.25;
 constexpr double kMaximumZoom = 5.0;
@@ -239,8 +242,12 @@ bool WebView::prepareEngine()
     if (!runtimeAvailable())
         return false;
     WebEngineModule::shared().prepare([] {
-        if (WebEngine* engine = WebEngineModule::shared().engine())
-            engine->startProfile();
+        // A moment later, so that the frame the caller's screen is showing reaches the window
+        // before the engine holds the main thread.
+        Dispatch::afterOnMain(kEngineStartDelaySeconds, [] {
+            if (WebEngine* engine = WebEngineModule::shared().engine())
+                engine->startProfile();
+        });
     });
     return true;
 }
