@@ -1,5 +1,6 @@
 #include "platform/webengine/QtWebEngine.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QWebEngineProfile>
@@ -30,6 +31,8 @@ void QtWebEngine::startProfile()
     m_started = true;
     // Asking for the default profile starts the engine: its threads, its helper processes.
     static_cast<void>(QWebEngineProfile::defaultProfile());
+    // Added after the engine's own clean-up, so it runs before it as the application object goes.
+    qAddPostRoutine([] { static_cast<QtWebEngine*>(tingxiWebEngine())->dropSpare(); });
     m_spare = std::make_unique<QtWebEnginePage>();
     // Shown off screen once, so that its scene is made now rather than under the first page.
     m_spare->widget()->resize(kSparePageWidth, kSparePageHeight);

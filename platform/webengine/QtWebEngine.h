@@ -14,6 +14,8 @@ public:
 
     void startProfile() override;
     [[nodiscard]] std::unique_ptr<WebEnginePage> makePage() override;
+    // Drops the spare page; the engine ends with the application object and wants no page left.
+    void dropSpare() { m_spare.reset(); }
 
 private:
     bool m_started = false;
