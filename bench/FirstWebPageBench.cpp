@@ -23,28 +23,18 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTimer>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/AppDelegate.h"
+#include "bench/LaunchedApplication.h"
+#include "bench/ProbeProcess.h"
 #include "bench/RunBenchmarks.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/packages/WebView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
-#include "shell/DesktopShell.h"
-#include "shell/ShellWidget.h"
 #include "tools/shop_server/ShopServer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -67,7 +57,7 @@ double seconds(Clock::duration duration)
 
 class Probe {
 public:
-    Probe(ShellWidget& widget, AppDelegate& delegate) : m_widget(widget), m_delegate(delegate) { }
+    explicit Probe(LaunchedApplication& launched) : m_launched(launched), m_widget(launched.widget()) { }
 
     // Turns the program's loops until `condition` holds, grabbing a frame at each turn when asked.
     bool waitFor(const std::function<bool()>& condition, bool lookAtFrames)
@@ -92,13 +82,7 @@ public:
         QCoreApplication::sendEvent(&m_widget, &release);
     }
 
-    bool homeIsOnScreen() const
-    {
-        auto splash = m_delegate.window()->rootViewController();
-        auto nav = m_delegate.nav();
-        return splash && nav && splash->presentedViewController() == nav && !nav->view()->isAnimating()
-            && nav->viewControllers().size() == 1;
-    }
+    bool homeIsOnScreen() const { return m_launched.homeIsOnScreen(); }
 
     // The join-us page's blue header drawn below the page's title bar, with no overlay over it.
     bool pageContentShown()
@@ -137,8 +121,8 @@ private:
             m_darkest = std::max(m_darkest, dark / samples);
     }
 
+    LaunchedApplication& m_launched;
     ShellWidget& m_widget;
-    AppDelegate& m_delegate;
     double m_darkest = 0;
 };
 
@@ -152,18 +136,10 @@ int runProbe(int argc, char** argv, double delaySeconds)
     }
     Settings::shared().setOverride("shop_base_url", shop.baseURL());
 
-    const std::unique_ptr<QApplication> qt = WebView::makeApplication(argc, argv);
-    RunLoop::main().adoptCurrentThread();
-    auto delegate = std::make_shared<AppDelegate>();
-    Application::shared().setDelegate(delegate);
-    Application::shared().finishLaunching();
     int status = 1;
     {
-        ShellWidget widget;
-        DesktopShell::setUpWindow(widget);
-        widget.show();
-        widget.pump();
-        Probe probe(widget, *delegate);
+        LaunchedApplication launched(argc, argv);
+        Probe probe(launched);
         if (probe.waitFor([&] { return probe.homeIsOnScreen(); }, false)) {
             const auto shown = Clock::now();
             probe.waitFor([&] { return seconds(Clock::now() - shown) >= delaySeconds; }, false);
@@ -177,8 +153,6 @@ int runProbe(int argc, char** argv, double delaySeconds)
             }
         }
     }
-    RunLoop::main().reset();
-    Application::shared().setDelegate(nullptr);
     shop.stop();
     return status;
 }
@@ -194,40 +168,10 @@ struct Figures {
 // Runs this program again as a probe on the data folder `data`; none when it failed.
 std::optional<Figures> startProbe(double delaySeconds, const fs::path& data)
 {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string argument = "--probe=" + std::to_string(delaySeconds);
-    char* argv[] = { const_cast<char*>(self.c_str()), argument.data(), nullptr };
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry)
-        if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0)
-            variables.emplace_back(*entry);
-    variables.push_back("XDG_DATA_HOME=" + data.string());
-    std::vector<char*> envp;
-    for (auto& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string output;
-    char buffer[256];
-    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
+    const ProbeResult result
+        = runProbeProcess(fs::read_symlink("/proc/self/exe").string(), "--probe=" + std::to_string(delaySeconds), data);
     Figures figures;
-    if (std::sscanf(output.c_str(), "%lf %lf %lf", &figures.first, &figures.later, &figures.darkest) != 3)
+    if (!result.ok || std::sscanf(result.output.c_str(), "%lf %lf %lf", &figures.first, &figures.later, &figures.darkest) != 3)
         return std::nullopt;
     return figures;
 }

@@ -27,12 +27,12 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/AppDelegate.h"
 #include "bench/BesideReference.h"
+#include "bench/LaunchedApplication.h"
+#include "bench/ProbeProcess.h"
 #include "bench/RunBenchmarks.h"
 #include "bench/SampleGlassGrid.h"
 #include "catalogue/MyHostViewController.h"
@@ -50,8 +50,6 @@
 #include "platform/ui/Window.h"
 #include "shell/ShellWidget.h"
 #include "tryon/TryGlassViewController.h"
-
-extern char** environ;
 
 namespace {
 
@@ -92,41 +90,12 @@ int probeEmptyWindow(int argc, char** argv, bool reportMemory)
 int probeApplication(int argc, char** argv, const std::function<bool(AppDelegate&)>& until,
     const std::function<void()>& report = {})
 {
-    const std::unique_ptr<QApplication> qt = WebView::makeApplication(argc, argv);
-    RunLoop::main().adoptCurrentThread();
-    auto delegate = std::make_shared<AppDelegate>();
-    Application::shared().setDelegate(delegate);
-    Application::shared().finishLaunching();
-    int status = 1;
-    {
-        ShellWidget widget;
-        widget.show();
-        widget.pump();
-        const auto finish = [&] {
-            widget.renderFrame();
-            widget.repaint();
-            if (report)
-                report();
-            status = 0;
-            qt->quit();
-        };
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            widget.pump();
-            if (until(*delegate))
-                finish();
-        });
-        if (until(*delegate)) {
-            finish();
-        } else {
-            poll.start(2);
-            QTimer::singleShot(kProbeTimeoutMilliseconds, [&] { qt->quit(); });
-            qt->exec();
-        }
-    }
-    RunLoop::main().reset();
-    Application::shared().setDelegate(nullptr);
-    return status;
+    LaunchedApplication launched(argc, argv);
+    if (!launched.runUntil([&] { return until(launched.delegate()); }))
+        return 1;
+    if (report)
+        report();
+    return 0;
 }
 
 bool homeIsOnScreen(AppDelegate& delegate)
@@ -245,50 +214,10 @@ int runProbe(const std::string& probe, int argc, char** argv)
 
 // --- the parent: starts probes and times them ---
 
-struct ProbeResult {
-    bool ok = false;
-    std::string output;
-};
-
-// Runs `program` with `argument` on the data folder `data`, and waits for it.
-ProbeResult runProgram(const std::string& program, std::string argument, const fs::path& data)
-{
-    char* argv[] = { const_cast<char*>(program.c_str()), argument.empty() ? nullptr : argument.data(), nullptr };
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry)
-        if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0)
-            variables.emplace_back(*entry);
-    variables.push_back("XDG_DATA_HOME=" + data.string());
-    std::vector<char*> envp;
-    for (auto& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    ProbeResult result;
-    char buffer[256];
-    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        result.output.append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    result.ok = spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
-}
-
 // Runs this program again as `probe` on the data folder `data`, and waits for it.
 ProbeResult startProbe(const std::string& probe, const fs::path& data)
 {
-    return runProgram(fs::read_symlink("/proc/self/exe").string(), "--probe=" + probe, data);
+    return runProbeProcess(fs::read_symlink("/proc/self/exe").string(), "--probe=" + probe, data);
 }
 
 // A data folder whose store says the guide was finished on an earlier launch.
@@ -316,9 +245,9 @@ void splashFirstFrame(benchmark::State& state)
         state,
         [&] {
             // Each launch a first launch: a folder of its own.
-            ok = runProgram(TINGXI_LAUNCH_PROBE, "splash", folders.root / std::to_string(launch++)).ok && ok;
+            ok = runProbeProcess(TINGXI_LAUNCH_PROBE, "splash", folders.root / std::to_string(launch++)).ok && ok;
         },
-        [&] { ok = runProgram(TINGXI_EMPTY_WINDOW_PROBE, "", folders.root / "empty").ok && ok; });
+        [&] { ok = runProbeProcess(TINGXI_EMPTY_WINDOW_PROBE, "", folders.root / "empty").ok && ok; });
     if (!ok)
         state.SkipWithError("a probe failed");
     state.counters["goal_ratio"] = 1.2;
@@ -331,8 +260,8 @@ void homeOnLaterLaunch(benchmark::State& state)
     const fs::path data = laterLaunchFolder(folders.root);
     bool ok = true;
     timeBesideReference(
-        state, [&] { ok = runProgram(TINGXI_LAUNCH_PROBE, "home", data).ok && ok; },
-        [&] { ok = runProgram(TINGXI_EMPTY_WINDOW_PROBE, "", folders.root / "empty").ok && ok; });
+        state, [&] { ok = runProbeProcess(TINGXI_LAUNCH_PROBE, "home", data).ok && ok; },
+        [&] { ok = runProbeProcess(TINGXI_EMPTY_WINDOW_PROBE, "", folders.root / "empty").ok && ok; });
     if (!ok)
         state.SkipWithError("a probe failed");
 }

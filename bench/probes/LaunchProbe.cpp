@@ -5,34 +5,8 @@
 // It draws on the offscreen platform and exits with 0, or with 1 when that moment did not come.
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <memory>
 
-#include <QApplication>
-#include <QTimer>
-
-#include "app/AppDelegate.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/packages/WebView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
-#include "shell/DesktopShell.h"
-#include "shell/ShellWidget.h"
-
-namespace {
-
-// The longest the probe waits for its moment.
-constexpr int kTimeoutMilliseconds = 20000;
-
-bool homeIsOnScreen(AppDelegate& delegate)
-{
-    auto splash = delegate.window()->rootViewController();
-    auto nav = delegate.nav();
-    return splash && nav && splash->presentedViewController() == nav && !nav->view()->isAnimating();
-}
-
-} // namespace
+#include "bench/LaunchedApplication.h"
 
 int main(int argc, char** argv)
 {
@@ -41,40 +15,7 @@ int main(int argc, char** argv)
     const bool toHome = std::strcmp(argv[1], "home") == 0;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("LANG", "C.UTF-8", 0);
-
-    const std::unique_ptr<QApplication> qt = WebView::makeApplication(argc, argv);
-    RunLoop::main().adoptCurrentThread();
-    auto delegate = std::make_shared<AppDelegate>();
-    Application::shared().setDelegate(delegate);
-    Application::shared().finishLaunching();
-    int status = 1;
-    {
-        ShellWidget widget;
-        DesktopShell::setUpWindow(widget);
-        widget.show();
-        widget.pump();
-        const std::function<bool()> reached = [&] { return !toHome || homeIsOnScreen(*delegate); };
-        const auto finish = [&] {
-            widget.renderFrame();
-            widget.repaint();
-            status = 0;
-            qt->quit();
-        };
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            widget.pump();
-            if (reached())
-                finish();
-        });
-        if (reached()) {
-            finish();
-        } else {
-            poll.start(2);
-            QTimer::singleShot(kTimeoutMilliseconds, [&] { qt->quit(); });
-            qt->exec();
-        }
-    }
-    RunLoop::main().reset();
-    Application::shared().setDelegate(nullptr);
-    return status;
+    LaunchedApplication launched(argc, argv);
+    // Right after the launch, before any turn of the loop, the splash's first frame is drawn.
+    return launched.runUntil([&] { return !toHome || launched.homeIsOnScreen(); }) ? 0 : 1;
 }
