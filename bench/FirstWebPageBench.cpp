@@ -7,10 +7,13 @@
 //    still being readied).
 // Every frame the window shows between the tap and the content is looked at: darkest_share is the
 // largest share of a frame's pixels that are near black (goal 0: no dark frame ever). goal_ms is
-// the wait the first page may take. The frames are the desktop window's own, grabbed on the
-// offscreen platform every few milliseconds while waiting; the grabbing itself takes time from the
-// window, so the figures are a little longer than a customer's. Left out: the process start and
-// the splash, which StartupBench measures.
+// the wait the first page may take. The frames are grabbed every few milliseconds while waiting;
+// the grabbing itself takes time from the window, so the figures are a little longer than a
+// customer's. On the offscreen platform (the default) a frame is the window's own picture; run on
+// a display (QT_QPA_PLATFORM=xcb, e.g. under Xvfb) it is read back from the screen, which also
+// shows what the window system makes of the window (a window turned black while it is recreated
+// for GPU composition shows only there). Left out: the process start and the splash, which
+// StartupBench measures.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,7 +26,9 @@
 #include <string>
 #include <vector>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QTimer>
 #include <unistd.h>
@@ -59,15 +64,13 @@ class Probe {
 public:
     explicit Probe(LaunchedApplication& launched) : m_launched(launched), m_widget(launched.widget()) { }
 
-    // Turns the program's loops until `condition` holds, grabbing a frame at each turn when asked.
-    bool waitFor(const std::function<bool()>& condition, bool lookAtFrames)
+    // Turns the program's loops until `condition` holds.
+    bool waitFor(const std::function<bool()>& condition)
     {
         const auto deadline = Clock::now() + std::chrono::duration<double>(kProbeTimeoutSeconds);
         while (Clock::now() < deadline) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
             m_widget.pump();
-            if (lookAtFrames)
-                lookAt(m_widget.grab().toImage());
             if (condition())
                 return true;
         }
@@ -84,10 +87,18 @@ public:
 
     bool homeIsOnScreen() const { return m_launched.homeIsOnScreen(); }
 
+    // What the window shows now: read back from the screen on a display, its own picture offscreen.
+    QImage shownFrame()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && m_widget.screen())
+            return m_widget.screen()->grabWindow(m_widget.winId()).toImage();
+        return m_widget.grab().toImage();
+    }
+
     // The join-us page's blue header drawn below the page's title bar, with no overlay over it.
     bool pageContentShown()
     {
-        const QImage frame = m_widget.grab().toImage();
+        const QImage frame = shownFrame();
         lookAt(frame);
         const double ratio = frame.devicePixelRatio();
         const QColor header = frame.pixelColor(static_cast<int>(700 * ratio), static_cast<int>(100 * ratio));
@@ -99,7 +110,7 @@ public:
     {
         const auto start = Clock::now();
         tap(kJoinUsButton);
-        if (!waitFor([&] { return pageContentShown(); }, false))
+        if (!waitFor([&] { return pageContentShown(); }))
             return -1;
         return seconds(Clock::now() - start);
     }
@@ -140,12 +151,12 @@ int runProbe(int argc, char** argv, double delaySeconds)
     {
         LaunchedApplication launched(argc, argv);
         Probe probe(launched);
-        if (probe.waitFor([&] { return probe.homeIsOnScreen(); }, false)) {
+        if (probe.waitFor([&] { return probe.homeIsOnScreen(); })) {
             const auto shown = Clock::now();
-            probe.waitFor([&] { return seconds(Clock::now() - shown) >= delaySeconds; }, false);
+            probe.waitFor([&] { return seconds(Clock::now() - shown) >= delaySeconds; });
             const double first = probe.timePage();
             probe.tap(kBackButton);
-            const bool back = probe.waitFor([&] { return probe.homeIsOnScreen(); }, false);
+            const bool back = probe.waitFor([&] { return probe.homeIsOnScreen(); });
             const double later = back ? probe.timePage() : -1;
             if (first > 0 && later > 0) {
                 std::printf("%.1f %.1f %.4f\n", first * 1000, later * 1000, probe.darkestShare());
