@@ -1,13 +1,18 @@
 // Start-up and memory of the whole program, each measured in a fresh process beside an empty Qt
-// window started the same way in the same iteration:
-//  - splashFirstFrame: process start to the splash's first frame drawn, on a first launch;
+// window in the same iteration:
+//  - splashFirstFrame: process start to the splash's first frame drawn, on a first launch (goal:
+//    1.2 times the empty window at most);
 //  - homeOnLaterLaunch: process start to the home screen drawn on a later launch (the splash's
 //    one-second timer and the cross-dissolve included, as the customer waits for them);
 //  - residentMemory: resident memory once the try-on workspace shows a grid of 120 thumbnails and
 //    a 12-megapixel photo, handed over and cropped as a customer does (goal: 150 MB at most),
 //    beside the empty window's.
-// The processes are this program run again with "--probe=<what>"; each draws at the screen's scale
-// on the offscreen platform and exits.
+// The start figures time whole processes from spawn to exit: LaunchProbe, linked exactly as the
+// desktop program is (bench/probes), against EmptyWindowProbe, a program that links Qt's widgets
+// alone and shows an empty window of the same size; the reference is what Qt itself costs, so
+// every library the program loads at start counts against it. Both draw on the offscreen platform
+// and leave out the window system's own drawing. The memory figure's processes are this program
+// run again with "--probe=<what>".
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,12 +27,12 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/AppDelegate.h"
 #include "bench/BesideReference.h"
+#include "bench/LaunchedApplication.h"
+#include "bench/ProbeProcess.h"
 #include "bench/RunBenchmarks.h"
 #include "bench/SampleGlassGrid.h"
 #include "catalogue/MyHostViewController.h"
@@ -45,8 +50,6 @@
 #include "platform/ui/Window.h"
 #include "shell/ShellWidget.h"
 #include "tryon/TryGlassViewController.h"
-
-extern char** environ;
 
 namespace {
 
@@ -87,41 +90,12 @@ int probeEmptyWindow(int argc, char** argv, bool reportMemory)
 int probeApplication(int argc, char** argv, const std::function<bool(AppDelegate&)>& until,
     const std::function<void()>& report = {})
 {
-    const std::unique_ptr<QApplication> qt = WebView::makeApplication(argc, argv);
-    RunLoop::main().adoptCurrentThread();
-    auto delegate = std::make_shared<AppDelegate>();
-    Application::shared().setDelegate(delegate);
-    Application::shared().finishLaunching();
-    int status = 1;
-    {
-        ShellWidget widget;
-        widget.show();
-        widget.pump();
-        const auto finish = [&] {
-            widget.renderFrame();
-            widget.repaint();
-            if (report)
-                report();
-            status = 0;
-            qt->quit();
-        };
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            widget.pump();
-            if (until(*delegate))
-                finish();
-        });
-        if (until(*delegate)) {
-            finish();
-        } else {
-            poll.start(2);
-            QTimer::singleShot(kProbeTimeoutMilliseconds, [&] { qt->quit(); });
-            qt->exec();
-        }
-    }
-    RunLoop::main().reset();
-    Application::shared().setDelegate(nullptr);
-    return status;
+    LaunchedApplication launched(argc, argv);
+    if (!launched.runUntil([&] { return until(launched.delegate()); }))
+        return 1;
+    if (report)
+        report();
+    return 0;
 }
 
 bool homeIsOnScreen(AppDelegate& delegate)
@@ -226,14 +200,8 @@ private:
 
 int runProbe(const std::string& probe, int argc, char** argv)
 {
-    if (probe == "empty")
-        return probeEmptyWindow(argc, argv, false);
     if (probe == "empty-memory")
         return probeEmptyWindow(argc, argv, true);
-    if (probe == "splash")
-        return probeApplication(argc, argv, [](AppDelegate&) { return true; });
-    if (probe == "home")
-        return probeApplication(argc, argv, homeIsOnScreen);
     if (probe.rfind("memory:", 0) == 0) {
         PhotoRoad road(probe.substr(7));
         const int status = probeApplication(
@@ -246,46 +214,10 @@ int runProbe(const std::string& probe, int argc, char** argv)
 
 // --- the parent: starts probes and times them ---
 
-struct ProbeResult {
-    bool ok = false;
-    std::string output;
-};
-
 // Runs this program again as `probe` on the data folder `data`, and waits for it.
 ProbeResult startProbe(const std::string& probe, const fs::path& data)
 {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string argument = "--probe=" + probe;
-    char* argv[] = { const_cast<char*>(self.c_str()), argument.data(), nullptr };
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry)
-        if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0)
-            variables.emplace_back(*entry);
-    variables.push_back("XDG_DATA_HOME=" + data.string());
-    std::vector<char*> envp;
-    for (auto& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    ProbeResult result;
-    char buffer[256];
-    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        result.output.append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    result.ok = spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
+    return runProbeProcess(fs::read_symlink("/proc/self/exe").string(), "--probe=" + probe, data);
 }
 
 // A data folder whose store says the guide was finished on an earlier launch.
@@ -313,11 +245,12 @@ void splashFirstFrame(benchmark::State& state)
         state,
         [&] {
             // Each launch a first launch: a folder of its own.
-            ok = startProbe("splash", folders.root / std::to_string(launch++)).ok && ok;
+            ok = runProbeProcess(TINGXI_LAUNCH_PROBE, "splash", folders.root / std::to_string(launch++)).ok && ok;
         },
-        [&] { ok = startProbe("empty", folders.root / "empty").ok && ok; });
+        [&] { ok = runProbeProcess(TINGXI_EMPTY_WINDOW_PROBE, "", folders.root / "empty").ok && ok; });
     if (!ok)
         state.SkipWithError("a probe failed");
+    state.counters["goal_ratio"] = 1.2;
 }
 BENCHMARK(splashFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -327,8 +260,8 @@ void homeOnLaterLaunch(benchmark::State& state)
     const fs::path data = laterLaunchFolder(folders.root);
     bool ok = true;
     timeBesideReference(
-        state, [&] { ok = startProbe("home", data).ok && ok; },
-        [&] { ok = startProbe("empty", folders.root / "empty").ok && ok; });
+        state, [&] { ok = runProbeProcess(TINGXI_LAUNCH_PROBE, "home", data).ok && ok; },
+        [&] { ok = runProbeProcess(TINGXI_EMPTY_WINDOW_PROBE, "", folders.root / "empty").ok && ok; });
     if (!ok)
         state.SkipWithError("a probe failed");
 }

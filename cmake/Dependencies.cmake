@@ -5,8 +5,9 @@ find_package(CURL REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
-# Web views: a real browser engine (platform/packages).
-find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
+# Web views: a real browser engine (platform/webengine, a module loaded at run time), drawn by
+# Qt Quick's software renderer.
+find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets Quick)
 # The image picker's camera: the machine's video inputs (platform/packages).
 find_package(Qt6 REQUIRED COMPONENTS Multimedia)
 find_package(PkgConfig REQUIRED)

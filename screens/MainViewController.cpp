@@ -5,6 +5,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Settings.h"
 #include "platform/packages/StoreProductViewController.h"
+#include "platform/packages/WebView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -65,6 +66,12 @@ void MainViewController::viewWillAppear(bool animated)
     ViewController::viewWillAppear(animated);
     if (auto navigation = navigationController())
         navigation->setNavigationBarHidden(true, false);
+}
+
+void MainViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    WebView::prepareEngine();
 }
 
 void MainViewController::initView()

@@ -37,6 +37,9 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // Once the home screen shows, the browser engine is readied for the pages it leads to (the
+    // join-us page, the information pages, the product page), off the first frame's path.
+    void viewDidAppear(bool animated) override;
 
     // Styles the three buttons: on 7.0 and later the two small ones get corners, white and a
     // border; the try-on button always gets the border.

@@ -63,6 +63,14 @@ bool DesktopShell::writeScreenshot(const std::string& path)
     return file.good() && !png.empty();
 }
 
+void DesktopShell::setUpWindow(ShellWidget& widget)
+{
+    widget.setWindowTitle(QString::fromUtf8("汀溪眼镜"));
+    // The browser engine's libraries load on a worker thread once the splash shows, ready for the
+    // home screen to start the engine (MainViewController).
+    widget.setFirstFrameHandler([] { WebView::preloadEngine(); });
+}
+
 int DesktopShell::run(int argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate)
 {
     const Options options = parseArguments(argc, argv);
@@ -89,7 +97,7 @@ int DesktopShell::run(int argc, char** argv, std::shared_ptr<ApplicationDelegate
     } else {
         const RunLoopSourceNotifiers sourceNotifiers;
         ShellWidget widget;
-        widget.setWindowTitle(QString::fromUtf8("汀溪眼镜"));
+        setUpWindow(widget);
         widget.show();
         widget.pump();
         status = qtApplication->exec();

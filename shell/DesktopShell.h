@@ -5,6 +5,7 @@
 #include <string>
 
 class ApplicationDelegate;
+class ShellWidget;
 
 // The desktop program around the application: the Qt application, the window that shows the key
 // window, and the command line.
@@ -21,6 +22,10 @@ public:
 
     // Unknown arguments are left to Qt.
     [[nodiscard]] static Options parseArguments(int argc, char** argv);
+
+    // Titles the desktop window and has the browser engine's libraries loaded in the background
+    // once its first frame shows.
+    static void setUpWindow(ShellWidget& widget);
 
     // Launches the application with `delegate` and runs it; returns the exit code.
     static int run(int argc, char** argv, std::shared_ptr<ApplicationDelegate> delegate);

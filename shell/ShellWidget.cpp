@@ -1,6 +1,7 @@
 #include "shell/ShellWidget.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -128,12 +129,15 @@ void ShellWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     if (m_frame.isNull()) {
-        painter.fillRect(rect(), Qt::black);
+        // The window's own white until its first frame is drawn: never a dark flash at start.
+        painter.fillRect(rect(), Qt::white);
         scheduleFrame();
         return;
     }
     // Only the part asked for: a frame that changed a little repaints a little.
     m_frame.paint(painter, event->rect());
+    if (m_firstFrameHandler)
+        QMetaObject::invokeMethod(this, [handler = std::exchange(m_firstFrameHandler, {})] { handler(); }, Qt::QueuedConnection);
 }
 
 void ShellWidget::mousePressEvent(QMouseEvent* event)

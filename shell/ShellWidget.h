@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QImage>
@@ -36,6 +37,10 @@ public:
     // Draws the key window into the frame that the next paint shows, and places the live pages.
     void renderFrame();
 
+    // Runs `handler` once, from Qt's loop, after the first drawn frame is on screen: where work
+    // the first frame does not need may begin.
+    void setFirstFrameHandler(std::function<void()> handler) { m_firstFrameHandler = std::move(handler); }
+
     // The scroll view under `point` (window coordinates) that a wheel there scrolls, or null.
     [[nodiscard]] static std::shared_ptr<ScrollView> scrollTargetAt(Window& window, Point point);
 
@@ -55,6 +60,7 @@ private:
     FrameImage m_frame;
     std::uint64_t m_drawnGeneration = 0;
     bool m_fingerDown = false;
+    std::function<void()> m_firstFrameHandler;
     // Shared with the run loop's wake handler, which may run on any thread after this widget.
     std::shared_ptr<std::atomic<bool>> m_wakePending = std::make_shared<std::atomic<bool>>(false);
 };

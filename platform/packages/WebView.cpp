@@ -9,23 +9,19 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QJsonDocument>
 #include <QPainter>
 #include <QTimer>
-#include <QWebEngineHttpRequest>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+#include <QWidget>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
 #include "platform/packages/WebEngineErrors.h"
+#include "platform/packages/WebEngineModule.h"
+#include "platform/packages/WebEnginePage.h"
 #include "platform/packages/WebEnginePump.h"
 #include "platform/ui/LayoutLoader.h"
 
@@ -35,6 +31,8 @@ namespace {
 constexpr int kSnapshotMilliseconds = 100;
 // After a load, a scroll or a zoom the page keeps painting for a while; pictures follow it.
 constexpr double kSettleSeconds = 1.0;
+// How long after the engine's module is in the engine is started, for the frame drawn meanwhile.
+constexpr double kEngineStartDelaySeconds = 0.1;
 // The engine's zoom range.
 constexpr double kMinimumZoom = 0.25;
 constexpr double kMaximumZoom = 5.0;
@@ -45,32 +43,9 @@ double steadySeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-URLError errorFromEngine(const QWebEngineLoadingInfo& info)
+URLError errorFromEngine(const WebEngineLoadReport& report)
 {
-    return WebEngineErrors::fromEngine(info.errorCode(),
-        info.errorDomain() == QWebEngineLoadingInfo::CertificateErrorDomain, info.errorString().toStdString());
-}
-
-// A script result in its script text form.
-std::string scriptText(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? "true" : "false";
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < 1e15)
-            return std::to_string(static_cast<long long>(number));
-        return QString::number(number, 'g', 17).toStdString();
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QVariantMap:
-        return QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact).toStdString();
-    default:
-        return value.toString().toStdString();
-    }
+    return WebEngineErrors::fromEngine(report.errorCode, report.certificateError, report.errorText);
 }
 
 Picture pictureFromImage(const QImage& image)
@@ -111,11 +86,6 @@ QImage wholePicture(QWidget& widget)
     return image;
 }
 
-QUrl qUrl(const URL& url)
-{
-    return QUrl::fromEncoded(QByteArray::fromStdString(url.absoluteString()));
-}
-
 // Measures the width the page wants, in page pixels: the viewport tag's width when it names one
 // (-1 for "device-width": the page fits any width), else the laid-out content's width.
 const char* const kContentWidthScript = R"JS(
@@ -139,7 +109,7 @@ constexpr const char* kInsetScriptName = "content-inset";
 // It runs in the application's isolated world, so the page's scripts neither find the sheet in the
 // tree nor reach it by name; run again on the same document it changes the room, and a document
 // without room gets no sheet at all.
-QString insetScript(double top, double bottom)
+std::string insetScript(double top, double bottom)
 {
     return QStringLiteral(R"JS(
 (function (top, bottom) {
@@ -157,7 +127,8 @@ QString insetScript(double top, double bottom)
 })(%1, %2)
 )JS")
         .arg(top, 0, 'g', 12)
-        .arg(bottom, 0, 'g', 12);
+        .arg(bottom, 0, 'g', 12)
+        .toStdString();
 }
 
 } // namespace
@@ -165,7 +136,9 @@ QString insetScript(double top, double bottom)
 struct WebView::Impl {
     // Engine callbacks hold it weakly: gone means the view is being destroyed.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
-    std::unique_ptr<QWebEngineView> widget;
+    std::unique_ptr<WebEnginePage> page;
+    // The page's widget, owned by `page`.
+    QWidget* widget = nullptr;
     QTimer snapshotTimer;
     QTimer timeoutTimer;
     bool loading = false;
@@ -184,7 +157,6 @@ struct WebView::Impl {
     {
         return loading || pendingScripts > 0 || snapshotTimer.isActive();
     }
-    [[nodiscard]] QWebEnginePage* page() const { return widget ? widget->page() : nullptr; }
 };
 
 namespace {
@@ -221,17 +193,14 @@ WebView::WebView(Rect frame)
 WebView::~WebView()
 {
     std::erase(liveViews(), this);
-    if (m_impl && m_impl->widget) {
+    if (m_impl && m_impl->page) {
         // Nothing the engine says while it shuts down may reach this half-destroyed view.
         m_impl->alive.reset();
-        m_impl->widget->page()->disconnect();
+        m_impl->page->setHandlers({});
         m_impl->snapshotTimer.disconnect();
         m_impl->timeoutTimer.disconnect();
-        // Without the application object Qt can no longer take a widget down: leave it to the exit.
-        if (QCoreApplication::instance())
-            m_impl->widget.reset();
-        else
-            static_cast<void>(m_impl->widget.release());
+        m_impl->widget = nullptr;
+        m_impl->page.reset();
     }
 }
 
@@ -268,10 +237,31 @@ void WebView::registerLayoutKind(LayoutLoader& loader)
     });
 }
 
+bool WebView::prepareEngine()
+{
+    if (!runtimeAvailable())
+        return false;
+    WebEngineModule::shared().prepare([] {
+        // A moment later, so that the frame the caller's screen is showing reaches the window
+        // before the engine holds the main thread.
+        Dispatch::afterOnMain(kEngineStartDelaySeconds, [] {
+            if (WebEngine* engine = WebEngineModule::shared().engine())
+                engine->startProfile();
+        });
+    });
+    return true;
+}
+
+void WebView::preloadEngine()
+{
+    if (runtimeAvailable())
+        WebEngineModule::shared().prepare();
+}
+
 bool WebView::ensureEngine()
 {
     if (m_impl)
-        return m_impl->widget != nullptr;
+        return m_impl->page != nullptr;
     m_impl = std::make_unique<Impl>();
     if (!runtimeAvailable()) {
         static bool reported = false;
@@ -282,17 +272,14 @@ bool WebView::ensureEngine()
         }
         return false;
     }
+    WebEngine* engine = WebEngineModule::shared().engine();
+    if (!engine)
+        return false;
 
     Impl& impl = *m_impl;
-    impl.widget = std::make_unique<QWebEngineView>();
-    QWebEngineView* widget = impl.widget.get();
-    // Kept off screen until a desktop window hosts it; it still lays out and paints the page.
-    widget->setAttribute(Qt::WA_DontShowOnScreen);
-    widget->page()->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    // Like the tablet's, the page takes the view's whole width and height: bars beside or below it
-    // would narrow what a page is fitted to and cover the end of a page scrolled to its bottom.
-    widget->page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    widget->page()->setBackgroundColor(Qt::white);
+    impl.page = engine->makePage();
+    impl.widget = impl.page->widget();
+    QWidget* widget = impl.widget;
     sizeWidgetToPage();
     widget->show();
     applyInsetToPage();
@@ -314,15 +301,16 @@ bool WebView::ensureEngine()
         if (!m_impl->loading)
             return;
         m_impl->loading = false;
-        m_impl->widget->page()->triggerAction(QWebEnginePage::Stop);
+        m_impl->page->stop();
         reportFailure(WebEngineErrors::timedOut());
     });
 
-    QWebEnginePage* page = widget->page();
-    QObject::connect(page, &QWebEnginePage::loadingChanged, widget, [this](const QWebEngineLoadingInfo& info) {
+    WebEnginePage::Handlers handlers;
+    handlers.loadingChanged = [this](const WebEngineLoadReport& report) {
+        using Status = WebEngineLoadReport::Status;
         Impl& state = *m_impl;
-        switch (info.status()) {
-        case QWebEngineLoadingInfo::LoadStartedStatus:
+        switch (report.status) {
+        case Status::Started:
             // A load the page began itself (a link, a form): it reports like one asked for.
             if (!state.loading) {
                 state.loading = true;
@@ -330,13 +318,13 @@ bool WebView::ensureEngine()
             }
             startSettling();
             return;
-        case QWebEngineLoadingInfo::LoadSucceededStatus:
+        case Status::Succeeded:
             break;
-        case QWebEngineLoadingInfo::LoadStoppedStatus:
+        case Status::Stopped:
             // Stops come from stopLoading() or a newer load, which report for themselves.
             return;
-        case QWebEngineLoadingInfo::LoadFailedStatus:
-            if (WebEngineErrors::isAbort(info.errorCode()))
+        case Status::Failed:
+            if (WebEngineErrors::isAbort(report.errorCode))
                 return;
             break;
         }
@@ -346,26 +334,25 @@ bool WebView::ensureEngine()
         state.timeoutTimer.stop();
         startSettling();
         // A server that answered, whatever the status, gave a page.
-        const bool answered = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
-            || info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
-        if (answered) {
+        if (report.status == Status::Succeeded || report.httpStatus) {
             fitPageWidth();
             reportFinish();
         } else {
-            reportFailure(errorFromEngine(info));
+            reportFailure(errorFromEngine(report));
         }
-    });
-    QObject::connect(page, &QWebEnginePage::urlChanged, widget, [this](const QUrl& changed) {
-        if (auto parsed = URL::fromString(changed.toString(QUrl::FullyEncoded).toStdString()))
+    };
+    handlers.urlChanged = [this](const std::string& changed) {
+        if (auto parsed = URL::fromString(changed))
             m_impl->url = std::move(parsed);
-    });
-    QObject::connect(page, &QWebEnginePage::scrollPositionChanged, widget, [this](const QPointF&) { startSettling(); });
+    };
+    handlers.scrollPositionChanged = [this] { startSettling(); };
+    impl.page->setHandlers(std::move(handlers));
     return true;
 }
 
 void WebView::startSettling()
 {
-    if (!m_impl || !m_impl->widget)
+    if (!m_impl || !m_impl->page)
         return;
     m_impl->settleUntil = steadySeconds() + kSettleSeconds;
     if (!m_impl->snapshotTimer.isActive())
@@ -430,14 +417,9 @@ void WebView::loadRequest(const URLRequest& request)
     if (!beginLoad(request.url()))
         return;
     Impl& impl = *m_impl;
-    QWebEngineHttpRequest engineRequest(qUrl(*request.url()));
-    const std::string& method = request.method();
-    engineRequest.setMethod(method == "POST" ? QWebEngineHttpRequest::Post : QWebEngineHttpRequest::Get);
-    for (const auto& [name, value] : request.headerFields())
-        engineRequest.setHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-    if (request.body())
-        engineRequest.setPostData(QByteArray::fromStdString(*request.body()));
-    impl.widget->page()->load(engineRequest);
+    const auto& fields = request.headerFields();
+    const std::vector<std::pair<std::string, std::string>> headers(fields.begin(), fields.end());
+    impl.page->load(request.url()->absoluteString(), request.method() == "POST", headers, request.body());
     if (request.timeout() > 0)
         impl.timeoutTimer.start(static_cast<int>(std::min(request.timeout() * 1000.0, 2.0e9)));
     startSettling();
@@ -447,23 +429,23 @@ void WebView::loadHTMLString(const std::string& html, const std::optional<URL>& 
 {
     if (!beginLoad(baseURL))
         return;
-    m_impl->widget->page()->setHtml(QString::fromStdString(html), baseURL ? qUrl(*baseURL) : QUrl());
+    m_impl->page->loadHTML(html, baseURL ? baseURL->absoluteString() : std::string());
     startSettling();
 }
 
 void WebView::stopLoading()
 {
-    if (!m_impl || !m_impl->widget || !m_impl->loading)
+    if (!m_impl || !m_impl->page || !m_impl->loading)
         return;
     m_impl->loading = false;
     m_impl->timeoutTimer.stop();
-    m_impl->widget->page()->triggerAction(QWebEnginePage::Stop);
+    m_impl->page->stop();
     reportFailure(WebEngineErrors::cancelled());
 }
 
 void WebView::reload()
 {
-    if (!m_impl || !m_impl->widget || !m_impl->url)
+    if (!m_impl || !m_impl->page || !m_impl->url)
         return;
     loadRequest(URLRequest(m_impl->url));
 }
@@ -480,9 +462,9 @@ std::optional<URL> WebView::currentURL() const
 
 std::string WebView::title() const
 {
-    if (!m_impl || !m_impl->widget)
+    if (!m_impl || !m_impl->page)
         return {};
-    return m_impl->widget->page()->title().toStdString();
+    return m_impl->page->title();
 }
 
 void WebView::setScalesPageToFit(bool scales)
@@ -490,7 +472,7 @@ void WebView::setScalesPageToFit(bool scales)
     if (m_scalesPageToFit == scales)
         return;
     m_scalesPageToFit = scales;
-    if (!m_impl || !m_impl->widget)
+    if (!m_impl || !m_impl->page)
         return;
     if (!scales)
         setPageZoom(1.0);
@@ -500,12 +482,12 @@ void WebView::setScalesPageToFit(bool scales)
 
 double WebView::pageZoom() const
 {
-    return m_impl && m_impl->widget ? m_impl->widget->page()->zoomFactor() : 1.0;
+    return m_impl && m_impl->page ? m_impl->page->zoomFactor() : 1.0;
 }
 
 void WebView::fitPageWidth()
 {
-    if (!m_scalesPageToFit || !m_impl || !m_impl->widget)
+    if (!m_scalesPageToFit || !m_impl || !m_impl->page)
         return;
     auto apply = [this] {
         Impl& impl = *m_impl;
@@ -513,7 +495,7 @@ void WebView::fitPageWidth()
         double zoom = 1.0;
         if (impl.contentWidth > 0 && viewWidth > 0)
             zoom = std::clamp(viewWidth / impl.contentWidth, kMinimumZoom, kMaximumZoom);
-        if (std::fabs(impl.widget->page()->zoomFactor() - zoom) > 1e-6)
+        if (std::fabs(impl.page->zoomFactor() - zoom) > 1e-6)
             setPageZoom(zoom);
     };
     if (m_impl->contentWidth != 0) {
@@ -523,18 +505,17 @@ void WebView::fitPageWidth()
     // The page is measured once, at the zoom it was loaded at (1).
     ++m_impl->pendingScripts;
     schedulePump();
-    m_impl->widget->page()->runJavaScript(QString::fromUtf8(kContentWidthScript), 0,
-        [this, apply, guard = std::weak_ptr<int>(m_impl->alive), loadNumber = m_impl->loadNumber](const QVariant& result) {
+    m_impl->page->runScript(kContentWidthScript, WebEnginePage::ScriptWorld::Page,
+        [this, apply, guard = std::weak_ptr<int>(m_impl->alive), loadNumber = m_impl->loadNumber](
+            const WebEngineScriptResult& result) {
             if (guard.expired())
                 return;
             --m_impl->pendingScripts;
             // A newer page has begun loading since: it is measured when it is fitted.
             if (loadNumber != m_impl->loadNumber)
                 return;
-            bool ok = false;
-            const double width = result.toDouble(&ok);
             // A page that fits any width, or one that measured nothing, keeps zoom 1.
-            m_impl->contentWidth = ok && width > 0 ? width : -1;
+            m_impl->contentWidth = result.number && *result.number > 0 ? *result.number : -1;
             apply();
         });
 }
@@ -549,9 +530,9 @@ void WebView::evaluateScript(const std::string& script, std::function<void(std::
     ++m_impl->pendingScripts;
     schedulePump();
     std::weak_ptr<WebView> weakSelf = weakFromThis<WebView>();
-    m_impl->widget->page()->runJavaScript(QString::fromStdString(script), 0,
+    m_impl->page->runScript(script, WebEnginePage::ScriptWorld::Page,
         [this, weakSelf, completion = std::move(completion), guard = std::weak_ptr<int>(m_impl->alive)](
-            const QVariant& result) {
+            const WebEngineScriptResult& result) {
             if (guard.expired())
                 return;
             --m_impl->pendingScripts;
@@ -559,7 +540,7 @@ void WebView::evaluateScript(const std::string& script, std::function<void(std::
             startSettling();
             if (!completion)
                 return;
-            RunLoop::main().post([weakSelf, completion, text = scriptText(result)] {
+            RunLoop::main().post([weakSelf, completion, text = result.text] {
                 if (weakSelf.lock())
                     completion(text);
             });
@@ -568,10 +549,10 @@ void WebView::evaluateScript(const std::string& script, std::function<void(std::
 
 Point WebView::scrollOffset() const
 {
-    if (!m_impl || !m_impl->widget)
+    if (!m_impl || !m_impl->page)
         return {};
-    const QPointF position = m_impl->widget->page()->scrollPosition();
-    return Point { position.x(), position.y() };
+    const auto [x, y] = m_impl->page->scrollPosition();
+    return Point { x, y };
 }
 
 void WebView::scrollBy(double dx, double dy)
@@ -595,9 +576,20 @@ void WebView::refreshSnapshot()
 
 void WebView::drawContent(Canvas& canvas)
 {
-    if (!m_impl || !m_impl->snapshot)
+    if (!m_impl || !m_impl->page)
         return;
+    // White, as the engine paints under every page, until its first picture: the page's place
+    // never shows what lies behind the view, nor a dark frame while the engine starts.
+    if (!m_impl->snapshot) {
+        canvas.fillRect(pageRect(), Color::whiteColor());
+        return;
+    }
     canvas.drawPicture(*m_impl->snapshot, pageRect());
+}
+
+bool WebView::hasDrawnPage() const
+{
+    return m_impl && m_impl->snapshot;
 }
 
 Rect WebView::pageRect() const
@@ -614,37 +606,27 @@ void WebView::setContentInset(EdgeInsets inset)
     m_contentInset = inset;
     setNeedsDisplay();
     setNeedsLayout();
-    if (m_impl && m_impl->widget)
+    if (m_impl && m_impl->page)
         applyInsetToPage();
 }
 
 void WebView::setPageZoom(double zoom)
 {
-    m_impl->widget->page()->setZoomFactor(zoom);
+    m_impl->page->setZoomFactor(zoom);
     // The room is in page pixels, which the zoom scales; applying it also lets the picture settle.
     applyInsetToPage();
 }
 
 void WebView::applyInsetToPage()
 {
-    QWebEnginePage* page = m_impl->widget->page();
-    const double zoom = page->zoomFactor();
-    const QString source = insetScript(m_contentInset.top / zoom, m_contentInset.bottom / zoom);
-    QWebEngineScriptCollection& scripts = page->scripts();
-    for (const QWebEngineScript& old : scripts.find(QString::fromLatin1(kInsetScriptName)))
-        scripts.remove(old);
-    if (m_contentInset.top > 0 || m_contentInset.bottom > 0) {
-        // Made with each document, before its own content and scripts, so that a new page (a
-        // link followed, a reload) shows its start below the bars from its first picture on.
-        QWebEngineScript script;
-        script.setName(QString::fromLatin1(kInsetScriptName));
-        script.setSourceCode(source);
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::ApplicationWorld);
-        script.setRunsOnSubFrames(false);
-        scripts.insert(script);
-    }
-    page->runJavaScript(source, QWebEngineScript::ApplicationWorld);
+    WebEnginePage& page = *m_impl->page;
+    const double zoom = page.zoomFactor();
+    const std::string source = insetScript(m_contentInset.top / zoom, m_contentInset.bottom / zoom);
+    // Made with each document, before its own content and scripts, so that a new page (a link
+    // followed, a reload) shows its start below the bars from its first picture on.
+    const bool room = m_contentInset.top > 0 || m_contentInset.bottom > 0;
+    page.setDocumentCreationScript(kInsetScriptName, room ? std::optional<std::string>(source) : std::nullopt);
+    page.runScript(source, WebEnginePage::ScriptWorld::Application, {});
     startSettling();
 }
 
@@ -661,7 +643,7 @@ bool WebView::sizeWidgetToPage()
 void WebView::layoutSubviews()
 {
     View::layoutSubviews();
-    if (!m_impl || !m_impl->widget || !sizeWidgetToPage())
+    if (!m_impl || !m_impl->page || !sizeWidgetToPage())
         return;
     if (!m_impl->loading)
         fitPageWidth();
@@ -670,5 +652,5 @@ void WebView::layoutSubviews()
 
 QWidget* WebView::nativeWidget() const
 {
-    return m_impl ? m_impl->widget.get() : nullptr;
+    return m_impl ? m_impl->widget : nullptr;
 }

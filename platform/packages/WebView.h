@@ -24,6 +24,10 @@ class QWidget;
 // makeApplication() before anything else makes one, and keeps it while web views exist. Without
 // it, loads fail with WebEngineErrors::kEngineUnavailable and a logged reason instead of crashing.
 //
+// The engine is not linked into the program: its module (WebEngineModule) is loaded by the first
+// web view that needs it, or earlier by prepareEngine(), which also starts the engine. Until the
+// engine has drawn a page, the page's area is white.
+//
 // The page lives in an offscreen browser widget of the page area's size: drawContent() draws its
 // latest picture, refreshed when a load finishes and now and then while loading or scrolling. The
 // desktop shell shows the live widget instead, placed over the page area (see WebViewHost).
@@ -46,6 +50,15 @@ public:
     [[nodiscard]] static std::unique_ptr<QApplication> makeApplication(int& argc, char** argv);
     // Whether web views can load in this process.
     [[nodiscard]] static bool runtimeAvailable();
+    // Readies the engine ahead of the first page, so that page shows as soon as a later one does:
+    // loads the engine's module on a worker thread, then starts the engine on the main queue (a
+    // few hundred milliseconds there). Call it once the screen shows and nothing moves. False,
+    // doing nothing, when web views cannot load in this process.
+    static bool prepareEngine();
+    // Only the first half of prepareEngine(): loads the engine's module on a worker thread, starting
+    // nothing, so that nothing of it falls on the main thread. Does nothing where web views cannot
+    // load.
+    static void preloadEngine();
     // Makes layout files' "WebView" nodes web views (key "scalesPageToFit": true or false).
     static void registerLayoutKind(LayoutLoader& loader);
 
@@ -89,6 +102,9 @@ public:
 
     // Takes a new picture of the page now (drawContent uses the latest one).
     void refreshSnapshot();
+    // Whether the engine has drawn the page at least once (a picture of it is in); until then the
+    // view paints the page's area white.
+    [[nodiscard]] bool hasDrawnPage() const;
 
     void drawContent(Canvas& canvas) override;
     void layoutSubviews() override;

@@ -107,7 +107,9 @@ void WebViewHost::place(QWidget* host, Window& window)
         const QRect geometry(static_cast<int>(std::lround(frame.origin.x)), static_cast<int>(std::lround(frame.origin.y)),
             static_cast<int>(std::lround(frame.size.width)), static_cast<int>(std::lround(frame.size.height)));
         const QRegion uncovered = geometry.isEmpty() ? QRegion() : uncoveredRegion(*view, window, geometry);
-        const bool visible = isShown(*view) && !uncovered.isEmpty();
+        // Until the engine has drawn the page the window shows its place white (WebView), never a
+        // widget that has nothing to show yet.
+        const bool visible = view->hasDrawnPage() && isShown(*view) && !uncovered.isEmpty();
         if (widget->parentWidget() != host) {
             if (!visible)
                 continue;

@@ -196,6 +196,28 @@ TEST_F(ShellWidgetTest, DrawsTheKeyWindow)
     EXPECT_EQ(image.pixelColor(static_cast<int>(600 * ratio), static_cast<int>(500 * ratio)), QColor(255, 255, 255));
 }
 
+// Shown before anything is drawn, the window is white like the application's window, never dark;
+// the work that waits for the first frame starts once that frame is on screen, and only once.
+TEST_F(ShellWidgetTest, IsWhiteUntilItsFirstFrameAfterWhichTheFirstFrameWorkRuns)
+{
+    int firstFrameRuns = 0;
+    widget->setFirstFrameHandler([&] { ++firstFrameRuns; });
+    const QImage before = widget->grab().toImage();
+    const double ratio = before.devicePixelRatio();
+    EXPECT_EQ(before.pixelColor(static_cast<int>(400 * ratio), static_cast<int>(500 * ratio)), QColor(255, 255, 255));
+
+    // The window's first frame comes from its frame timer.
+    EXPECT_TRUE(spinUntil([&] { return firstFrameRuns == 1; }));
+    auto red = View::create(Rect::make(0, 0, 768, 1024));
+    red->setBackgroundColor(Color::rgb(1, 0, 0));
+    window->addSubview(red);
+    widget->renderFrame();
+    widget->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(firstFrameRuns, 1);
+    EXPECT_EQ(widget->grab().toImage().pixelColor(static_cast<int>(400 * ratio), static_cast<int>(500 * ratio)), QColor(255, 0, 0));
+}
+
 TEST_F(ShellWidgetTest, LaterFramesReplaceEarlierOnes)
 {
     // The frame's pixels are reused from one frame to the next.

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/foundation/URLRequest.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/packages/WebEngineErrors.h"
+#include "platform/packages/WebEngineModule.h"
 #include "platform/packages/WebView.h"
 
 namespace {
@@ -41,6 +43,30 @@ TEST(WebViewWithoutEngineTest, LoadsFailAsUnavailableAndScriptsAnswerEmpty)
     EXPECT_EQ(*script, "");
     EXPECT_FALSE(view->isLoading());
     EXPECT_EQ(view->nativeWidget(), nullptr);
+    RunLoop::main().reset();
+}
+
+bool engineLibraryMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libQt6WebEngineCore") != std::string::npos)
+            return true;
+    return false;
+}
+
+// The engine's libraries are not linked into programs that have web views: they come with the
+// engine's module, which nothing here asks for, and readying the engine asks for nothing either.
+TEST(WebViewWithoutEngineTest, TheEnginesLibrariesAreNotLoadedWithThePlatform)
+{
+    RunLoop::main().reset();
+    auto view = WebView::create(Rect::make(0, 0, 100, 100));
+    view->loadHTMLString("<p>page</p>");
+    EXPECT_FALSE(WebView::prepareEngine());
+    RunLoop::main().runFor(0.05);
+    EXPECT_FALSE(WebEngineModule::shared().isReady());
+    EXPECT_FALSE(engineLibraryMapped());
     RunLoop::main().reset();
 }
 

@@ -24,8 +24,9 @@ protected:
         window->addSubview(container);
         view = WebView::create(Rect::make(50, 60, 200, 100));
         container->addSubview(view);
-        // Makes the engine's widget.
+        // Makes the engine's widget, and a first picture of it: the engine has drawn.
         view->evaluateScript("1");
+        view->refreshSnapshot();
         pageWidget = view->nativeWidget();
         host = std::make_unique<QWidget>();
         host->resize(768, 1024);
@@ -60,6 +61,39 @@ TEST_F(WebViewHostTest, PutsThePageOverTheViewsFrameInWindowCoordinates)
     container->setFrame(Rect::make(20, 30, 600, 600));
     WebViewHost::place(host.get(), *window);
     EXPECT_EQ(pageWidget->geometry(), QRect(70, 90, 200, 100));
+}
+
+// Until the engine has drawn, the window keeps the page's place and paints it white: no widget
+// that has nothing to show yet (a dark one while the engine starts) and nothing behind the view.
+TEST(WebViewHostUndrawnTest, APageNotYetDrawnStaysOutOfTheHostAndShowsWhite)
+{
+    RunLoop::main().reset();
+    auto window = Window::create(Rect::make(0, 0, 300, 300));
+    window->setBackgroundColor(Color::rgb255(0, 0, 0));
+    auto view = WebView::create(Rect::make(50, 60, 200, 100));
+    window->addSubview(view);
+    QWidget host;
+    host.resize(300, 300);
+
+    // No page asked for yet: the view is as clear as any other.
+    EXPECT_EQ(Renderer::render(*window, 1).pixels().at(150, 100).r, 0);
+
+    view->evaluateScript("1");
+    ASSERT_TRUE(view->nativeWidget());
+    ASSERT_FALSE(view->hasDrawnPage());
+    WebViewHost::place(&host, *window);
+    EXPECT_NE(view->nativeWidget()->parentWidget(), &host);
+    const PixelBuffer undrawn = Renderer::render(*window, 1).pixels();
+    EXPECT_EQ(undrawn.at(150, 100).r, 255);
+    EXPECT_EQ(undrawn.at(150, 100).g, 255);
+    EXPECT_EQ(undrawn.at(20, 20).r, 0);
+
+    view->refreshSnapshot();
+    WebViewHost::place(&host, *window);
+    EXPECT_EQ(view->nativeWidget()->parentWidget(), &host);
+    WebViewHost::release(&host);
+    view.reset();
+    RunLoop::main().reset();
 }
 
 TEST_F(WebViewHostTest, HidesThePageWhileTheViewIsHiddenOrCovered)

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLRequest.h"
+#include "platform/packages/WebEngineModule.h"
 #include "platform/packages/WebView.h"
 #include "platform/ui/LayoutLoader.h"
 #include "platform/ui/Renderer.h"
@@ -428,6 +431,23 @@ TEST_F(WebViewTest, AViewDestroyedWhileLoadingReportsNothingMore)
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return otherDelegate->events.size() == 2; }, kWait));
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"start"}));
     EXPECT_EQ(scriptResult, "none");
+}
+
+// Readying the engine ahead of a page loads its module off the main thread and then starts the
+// engine there, with no web view asking; a page made afterwards finds it ready.
+TEST_F(WebViewTest, PreparingTheEngineLoadsItsModuleBeforeAnyPageNeedsIt)
+{
+    ASSERT_TRUE(WebView::prepareEngine());
+    ASSERT_TRUE(RunLoop::main().runUntil([] { return WebEngineModule::shared().isReady(); }, kWait));
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mapped.find("libQt6WebEngineCore"), std::string::npos);
+    // Asking again changes nothing.
+    EXPECT_TRUE(WebView::prepareEngine());
+
+    view->loadHTMLString("<p>ready</p>");
+    ASSERT_TRUE(waitForEvents(2));
+    EXPECT_EQ(delegate->events, (std::vector<std::string> {"start", "finish"}));
 }
 
 TEST_F(WebViewTest, LayoutFilesMakeWebViews)
