@@ -44,8 +44,9 @@ endfunction()
 # sanitizer build leaves them out: the engine's own allocator and AddressSanitizer do not mix.
 function(tingxi_test name)
   # WEB: the program runs web views (it takes turns with the other such programs); WIDGETS: it
-  # needs the widgets' application object without running web views.
-  cmake_parse_arguments(ARG "WEB;WIDGETS" "" "LIBS" ${ARGN})
+  # needs the widgets' application object without running web views; NO_GRAPHICS: it never draws,
+  # so it makes no application object at all (every other program makes one in its main).
+  cmake_parse_arguments(ARG "WEB;WIDGETS;NO_GRAPHICS" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources OR (ARG_WEB AND TINGXI_SANITIZE))
     return()
@@ -55,6 +56,9 @@ function(tingxi_test name)
   if(ARG_WEB OR ARG_WIDGETS)
     target_sources(${name} PRIVATE ${TINGXI_ROOT}/tests/support/web/WebTestApplication.cpp)
     target_link_libraries(${name} PRIVATE platform_packages Qt6::Widgets)
+  elseif(NOT ARG_NO_GRAPHICS)
+    target_sources(${name} PRIVATE ${TINGXI_ROOT}/tests/support/graphics/GraphicsTestApplication.cpp)
+    target_link_libraries(${name} PRIVATE platform_graphics)
   endif()
   target_precompile_headers(${name} PRIVATE ${TINGXI_TEST_PRECOMPILED_HEADERS})
   # Through a precompiled header GCC 12 loses the standard library's system-header status and
