@@ -1,4 +1,5 @@
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -76,6 +77,47 @@ public:
 
 private:
     LoopbackServer m_server;
+};
+
+// A writer of a named pipe that never writes: a reader of the pipe waits for it. After a while it
+// lets such readers go (it closes, and opens and closes again for readers still opening), so
+// that a session that does read the pipe fails the test rather than hangs it.
+class SilentWriter {
+public:
+    explicit SilentWriter(std::filesystem::path pipe)
+        : m_pipe(std::move(pipe))
+        , m_descriptor(open(m_pipe.c_str(), O_RDWR | O_NONBLOCK))
+    {
+        m_closer = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            const bool finished = m_done.wait_for(lock, std::chrono::seconds(5), [this] { return m_finished; });
+            if (m_descriptor >= 0)
+                close(m_descriptor);
+            while (!finished && !m_done.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_finished; })) {
+                if (const int writer = open(m_pipe.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                    close(writer);
+            }
+        });
+    }
+    ~SilentWriter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_closer.join();
+    }
+    SilentWriter(const SilentWriter&) = delete;
+    SilentWriter& operator=(const SilentWriter&) = delete;
+
+private:
+    const std::filesystem::path m_pipe;
+    const int m_descriptor;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_closer;
 };
 
 class URLSessionReachTest : public testing::Test {
@@ -171,34 +213,18 @@ TEST_F(URLSessionReachTest, OnlyWebAddressesAreLoadedAndAPipeNeverHoldsTheLoop)
     std::ofstream(file) << "local secret";
     const auto pipe = dir / "pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    // A writer that never writes: a reader of the pipe would wait for it. It goes once the requests
-    // are done, or after a while, so that a reader that does wait finds the end and the test fails
-    // rather than hangs.
-    const int writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(writer, 0);
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread closer([&] {
-        std::unique_lock lock(mutex);
-        done.wait_for(lock, std::chrono::seconds(5), [&] { return finished; });
-        close(writer);
-    });
+    const SilentWriter writer(pipe);
 
     const std::string addresses[] = { "file://" + file.string(), "file://" + pipe.string(), "file:///dev/stdin",
         "ftp://127.0.0.1:9/x", "gopher://127.0.0.1:9/x" };
     for (const std::string& address : addresses) {
         for (const auto& [how, result] : sendBothWays(URLRequest(URL::fromString(address), 30))) {
             SCOPED_TRACE(address + " " + how);
-            ASSERT_TRUE(result.error);
-            EXPECT_EQ(result.error->code, URLError::kUnsupportedURL);
             EXPECT_EQ(result.body, "");
+            EXPECT_TRUE(result.error);
+            if (result.error) {
+                EXPECT_EQ(result.error->code, URLError::kUnsupportedURL);
+            }
         }
     }
-    {
-        std::lock_guard lock(mutex);
-        finished = true;
-    }
-    done.notify_all();
-    closer.join();
 }
