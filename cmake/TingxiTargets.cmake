@@ -55,8 +55,9 @@ endfunction()
 # than one thread; the ThreadSanitizer build has only those.
 function(tingxi_test name)
   # WEB: the program runs web views (it takes turns with the other such programs); WIDGETS: it
-  # needs the widgets' application object without running web views.
-  cmake_parse_arguments(ARG "WEB;WIDGETS;THREADS" "" "LIBS" ${ARGN})
+  # needs the widgets' application object without running web views; NO_GRAPHICS: it never draws,
+  # so it makes no application object at all (every other program makes one in its main).
+  cmake_parse_arguments(ARG "WEB;WIDGETS;THREADS;NO_GRAPHICS" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources OR (ARG_WEB AND (TINGXI_SANITIZE OR TINGXI_SANITIZE_THREAD))
      OR (TINGXI_SANITIZE_THREAD AND NOT ARG_THREADS))
@@ -66,6 +67,8 @@ function(tingxi_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tingxi_test_support GTest::gtest GTest::gmock)
   if(ARG_WEB OR ARG_WIDGETS)
     target_link_libraries(${name} PRIVATE tingxi_widgets_test_application platform_packages Qt6::Widgets)
+  elseif(NOT ARG_NO_GRAPHICS)
+    target_link_libraries(${name} PRIVATE tingxi_graphics_test_application platform_graphics)
   endif()
   target_precompile_headers(${name} REUSE_FROM tingxi_test_support)
   tingxi_test_code(${name})

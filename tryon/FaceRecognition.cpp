@@ -7,6 +7,7 @@
 #include "platform/ui/Screen.h"
 #include "services/UserEntity.h"
 #include "services/Util.h"
+#include "tryon/FramePictureSource.h"
 #include "tryon/PhotoAreaSnapshot.h"
 #include "tryon/TryGlassViewController.h"
 
@@ -68,13 +69,16 @@ void FaceRecognition::start(const std::shared_ptr<TryGlassViewController>& scree
     auto crop = view ? photoArea(*view) : std::nullopt;
     const auto user = Util::getCurrentUserInfo();
     std::string apiKey = user ? user->faceAPIKey() : std::string();
-    // The screen lives for the whole run; holding it keeps the step's caller alive regardless.
-    Dispatch::toGlobal([screen, crop = std::move(crop), apiKey = std::move(apiKey)] {
-        auto frame = screen->getImg();
-        auto temple = screen->getGlassTui();
+    // The worker gets copies of what it needs and touches nothing of the screen, which is the main
+    // thread's; the screen lives for the whole run, and holding it keeps the step's caller alive
+    // regardless.
+    Dispatch::toGlobal([screen, crop = std::move(crop), apiKey = std::move(apiKey), source = FramePictureSource::standard(),
+                           name = screen->imgName()] {
+        auto pictures = source.fittingPictures(name);
         auto reply = detectAndUpload(crop, apiKey);
-        Dispatch::toMain([screen, reply = std::move(reply), frame = std::move(frame), temple = std::move(temple)] {
-            screen->placeGlasses(reply, frame, temple, serviceLandmarks());
+        Dispatch::toMain([screen, reply = std::move(reply), pictures = std::move(pictures)] {
+            screen->setEntity(pictures.frame.entity);
+            screen->placeGlasses(reply, pictures.frame.picture, pictures.temple, serviceLandmarks());
         });
     });
 }

@@ -57,6 +57,14 @@ FramePictureSource::FramePicture FramePictureSource::framePicture(const std::str
     return result;
 }
 
+FramePictureSource::FittingPictures FramePictureSource::fittingPictures(const std::string& pictureName) const
+{
+    FittingPictures pictures;
+    pictures.frame = framePicture(pictureName);
+    pictures.temple = templePicture(pictureName);
+    return pictures;
+}
+
 std::optional<Picture> FramePictureSource::templePicture(const std::string& pictureName) const
 {
     const std::string key = pictureName + kTempleKeySuffix;

@@ -42,6 +42,13 @@ public:
     // stored temple picture needs no lookup at all.
     [[nodiscard]] std::optional<Picture> templePicture(const std::string& pictureName) const;
 
+    // Both pictures of a frame, as a fitting needs them: the frame picture first, then the temple.
+    struct FittingPictures {
+        FramePicture frame;
+        std::optional<Picture> temple;
+    };
+    [[nodiscard]] FittingPictures fittingPictures(const std::string& pictureName) const;
+
     // "a/b.png" gives "a/b+.png", "a/b.jpeg" gives "a/b.+jpeg"; a path under four bytes gives none.
     [[nodiscard]] static std::optional<std::string> templePath(const std::string& framePath);
     // The lookup address of a picture name, the name escaped as one query value.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/foundation/Log.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
 #include "services/KQUtil.h"
@@ -50,14 +51,35 @@ void showAlert(const std::string& title, const std::string& message, const std::
     AlertView::create(title, message, {}, button)->show();
 }
 
+// The landmark queries of one placement. They wait on the main thread, so once one has failed (a
+// dead or silent service, most likely) the others are not asked: the faces left get no temples,
+// and the placement costs one time-out, not one per face.
+class LandmarkQueries {
+public:
+    explicit LandmarkQueries(const GlassesPlacement::LandmarkQuery& query) : m_query(query) { }
+
+    std::optional<Json> ask(const std::string& faceId)
+    {
+        if (!m_query || m_failed)
+            return std::nullopt;
+        auto answer = m_query(faceId);
+        m_failed = !answer;
+        return answer;
+    }
+
+private:
+    const GlassesPlacement::LandmarkQuery& m_query;
+    bool m_failed = false;
+};
+
 // Both ear points of the face's first landmark result, or none when the query failed or the
 // answer lacks one: a temple aimed at a made-up point would cross the photo.
-std::optional<std::pair<Point, Point>> earPoints(const GlassesPlacement::LandmarkQuery& landmarks, const Json& face)
+std::optional<std::pair<Point, Point>> earPoints(LandmarkQueries& landmarks, const Json& face)
 {
     const Json& faceId = member(face, "face_id");
-    if (!landmarks || !faceId.is_string())
+    if (!faceId.is_string())
         return std::nullopt;
-    const auto answer = landmarks(faceId.get<std::string>());
+    const auto answer = landmarks.ask(faceId.get<std::string>());
     if (!answer)
         return std::nullopt;
     const Json& results = member(*answer, "result");
@@ -114,7 +136,7 @@ void resetLists(TryGlassViewController& screen)
 }
 
 void placeFace(TryGlassViewController& screen, View& photo, const Json& face, int tag, Point left, Point right,
-    const Picture& frame, const std::optional<Picture>& temple, const GlassesPlacement::LandmarkQuery& landmarks)
+    const Picture& frame, const std::optional<Picture>& temple, LandmarkQueries& landmarks)
 {
     auto glass = ImageView::create(frame);
     screen.setGlass(glass);
@@ -173,8 +195,16 @@ void GlassesPlacement::place(TryGlassViewController& screen, const FaceAnalysisR
         showAlert(kFailureTitle + reply.errorMessage, "", kFailureButton);
     } else if (framed && photo) {
         const Json& faces = member(reply.content, "face");
-        const std::size_t count = faces.is_array() ? faces.size() : 0;
+        const std::size_t listed = faces.is_array() ? faces.size() : 0;
+        // Every face costs a landmark query on the main thread, views and an alert: a reply decides
+        // how many faces it lists, not how much work the placement does.
+        const std::size_t count = std::min(listed, kMaxFacesPerPhoto);
+        if (listed > count) {
+            Log::write("GlassesPlacement: the reply lists " + std::to_string(listed) + " faces; the first "
+                + std::to_string(count) + " are placed, the other " + std::to_string(listed - count) + " left out");
+        }
         resetLists(screen);
+        LandmarkQueries queries(landmarks);
         int skipped = 0;
         for (std::size_t i = 0; i < count; ++i) {
             const Json& face = faces[i];
@@ -192,7 +222,7 @@ void GlassesPlacement::place(TryGlassViewController& screen, const FaceAnalysisR
                 --skipped;
                 continue;
             }
-            placeFace(screen, *photo, face, static_cast<int>(i) + skipped, *left, *right, *frame, temple, landmarks);
+            placeFace(screen, *photo, face, static_cast<int>(i) + skipped, *left, *right, *frame, temple, queries);
             KQUtil::removeProgressHUB(screenView);
             showAlert(kGuessTitle, guessMessage(face), kGuessButton);
         }

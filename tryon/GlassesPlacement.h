@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,8 +20,12 @@ public:
     GlassesPlacement() = delete;
 
     // The landmark query for one face, synchronous: the service's JSON object, or none when the
-    // query failed.
+    // query failed. Once one has failed, the placement asks no more for the faces left.
     using LandmarkQuery = std::function<std::optional<Json>(const std::string& faceId)>;
+
+    // The most faces of one reply placed; the face-analysis service names at most this many per
+    // upload, and the rest of a longer list is left out (with a log line).
+    static constexpr std::size_t kMaxFacesPerPhoto = 64;
 
     static constexpr double kWidthPerEyeDistance = 2.15;
     static constexpr const char* kFailureTitle = "识别失败: ";

@@ -342,12 +342,14 @@ void TryGlassViewController::startPeiDai(const Json& pictureName)
     m_imgName = JsonText::describe(pictureName);
     if (m_haShiBie) {
         KQUtil::addProgressHUBInView(view(), std::nullopt, self());
-        // The screen lives for the whole run; holding it keeps the fetch's caller alive regardless.
-        Dispatch::toGlobal([screen = self()] {
-            auto frame = screen->getImg();
-            auto temple = screen->getGlassTui();
-            Dispatch::toMain([screen, frame = std::move(frame), temple = std::move(temple)] {
-                screen->refitGlasses(frame, temple);
+        // The worker gets copies of what it needs and touches nothing of the screen, which is the
+        // main thread's; the screen lives for the whole run, and holding it keeps the step's caller
+        // alive regardless.
+        Dispatch::toGlobal([screen = self(), source = FramePictureSource::standard(), name = m_imgName] {
+            auto pictures = source.fittingPictures(name);
+            Dispatch::toMain([screen, pictures = std::move(pictures)] {
+                screen->setEntity(pictures.frame.entity);
+                screen->refitGlasses(pictures.frame.picture, pictures.temple);
             });
         });
         return;

@@ -203,8 +203,10 @@ public:
         const std::optional<Picture>& temple, const GlassesPlacement::LandmarkQuery& landmarks);
     // The re-fit with the two pictures (main queue).
     void refitGlasses(const std::optional<Picture>& frame, const std::optional<Picture>& temple);
-    // The frame picture and the temple picture of imgName, or none. Both wait on the network, so
-    // they run on background queues only.
+    // The frame picture and the temple picture of imgName, or none; getImg() keeps the frame's
+    // record as entity. Both wait on the network. The screen is the main thread's, so a fitting's
+    // worker calls neither: it fetches from a copy of imgName and hands the record back to the main
+    // queue, where entity is set.
     [[nodiscard]] std::optional<Picture> getImg();
     [[nodiscard]] std::optional<Picture> getGlassTui();
     std::shared_ptr<View> delegateView() override;

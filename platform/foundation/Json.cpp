@@ -127,6 +127,10 @@ void describeInto(const Json& value, std::string& out, std::size_t depth)
 
 std::optional<Json> JsonText::parse(std::string_view text, Fragments fragments)
 {
+    // The parser takes a NUL byte for the end of the input, so a value followed by NULs would pass
+    // as the whole text; JSON holds no raw NUL anywhere, so any is a malformed text.
+    if (text.find('\0') != std::string_view::npos)
+        return std::nullopt;
     Json value;
     DepthBoundedBuilder builder(value);
     if (!Json::sax_parse(text.begin(), text.end(), &builder))

@@ -18,7 +18,8 @@ public:
     static constexpr std::size_t kMaxDepth = 128;
 
     // Parses UTF-8 JSON text. With fragments refused only an object or an array is accepted at the
-    // top level. Returns nothing when the text does not parse or nests deeper than kMaxDepth.
+    // top level. Returns nothing when the text does not parse or nests deeper than kMaxDepth; the
+    // value must be the whole text (white space aside): anything after it, NUL bytes too, is malformed.
     static std::optional<Json> parse(std::string_view text, Fragments fragments = Fragments::Refused);
 
     // The platform's "%@" text form of a value: a text reads as itself, true reads "1", false "0",

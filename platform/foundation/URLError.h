@@ -17,7 +17,9 @@ struct URLError {
     // The platform's own.
     static constexpr int kCancelled = -999; // cancelled before its completion ran
     static constexpr int kBadURL = -1000; // no valid URL to load
+    static constexpr int kUnsupportedURL = -1002; // a scheme that is not loaded (anything but http and https)
     static constexpr int kResourceUnavailable = -1008; // nothing in this process can load it (no web engine)
+    static constexpr int kRedirectRefused = -1010; // a redirect the request may not follow (another origin)
     static constexpr int kBadServerResponse = -1011; // an answer with a status the caller does not accept
     static constexpr int kCannotDecodeContent = -1016; // the bytes are not what was asked for (no picture)
     static constexpr int kDataLengthExceedsMaximum = -1103; // the answer, unpacked, is larger than allowed

@@ -18,6 +18,11 @@ using HeaderFields = std::vector<std::pair<std::string, std::string>>;
 // A request to load: a URL (or none, which fails when sent), method, header fields, body, time-out.
 class URLRequest {
 public:
+    // Whether the session follows the server's redirects. A request with a body follows them only
+    // within its own origin (scheme, host and port) in any case: the body and the header fields
+    // were meant for that origin alone.
+    enum class Redirects { Followed, NotFollowed };
+
     URLRequest() = default;
     explicit URLRequest(std::optional<URL> url, double timeoutSeconds = 60.0)
         : m_url(std::move(url)), m_timeout(timeoutSeconds) { }
@@ -39,6 +44,10 @@ public:
     [[nodiscard]] std::size_t maximumBodySize() const { return m_maximumBodySize; }
     void setMaximumBodySize(std::size_t bytes) { m_maximumBodySize = bytes; }
 
+    // NotFollowed: a redirect comes back as the answer itself (its 3xx status and Location field).
+    [[nodiscard]] Redirects redirects() const { return m_redirects; }
+    void setRedirects(Redirects redirects) { m_redirects = redirects; }
+
     // Header fields in the order they were first set; names compare case-insensitively.
     [[nodiscard]] const HeaderFields& headerFields() const { return m_headers; }
     [[nodiscard]] std::optional<std::string> valueForHeaderField(const std::string& name) const;
@@ -53,6 +62,7 @@ private:
     std::optional<std::string> m_body;
     double m_timeout = 60.0;
     std::size_t m_maximumBodySize = 0;
+    Redirects m_redirects = Redirects::Followed;
     HeaderFields m_headers;
 };
 

@@ -47,6 +47,59 @@ URLError badURLError()
     return URLError { URLError::kBadURL, "bad URL" };
 }
 
+URLError unsupportedURLError(const URL& url)
+{
+    return URLError { URLError::kUnsupportedURL, "unsupported URL: \"" + url.scheme() + "\" addresses are not loaded, only http and https" };
+}
+
+// Transfers speak http and https only: an address a server hands out must never read a local file
+// (nor block the main loop on a pipe, which libcurl would read with blocking calls).
+bool isWebURL(const URL& url)
+{
+    return url.scheme() == "http" || url.scheme() == "https";
+}
+
+// The request's URL when the session may load it, else the error it fails with.
+std::optional<URLError> refusalOf(const URLRequest& request)
+{
+    if (!request.url())
+        return badURLError();
+    if (!isWebURL(*request.url()))
+        return unsupportedURLError(*request.url());
+    return std::nullopt;
+}
+
+std::string lowercased(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// "scheme://host:port" of `reference` read against `base` (libcurl's own URL parser, the one it
+// follows redirects with), with the scheme's default port filled in; none when it does not parse.
+std::optional<std::string> originOf(const std::string& base, std::string_view reference = {})
+{
+    CURLU* parsed = curl_url();
+    if (!parsed)
+        return std::nullopt;
+    std::optional<std::string> origin;
+    bool ok = curl_url_set(parsed, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK;
+    if (ok && !reference.empty())
+        ok = curl_url_set(parsed, CURLUPART_URL, std::string(reference).c_str(), 0) == CURLUE_OK;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (ok && curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+        && curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK
+        && curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+        origin = lowercased(std::string(scheme) + "://" + host + ":" + port);
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
 std::string withoutLineBreaks(std::string text)
 {
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
@@ -70,6 +123,7 @@ struct HandleOptions {
     std::string method;
     bool hasBody = false;
     double timeout = 0;
+    bool followsRedirects = true;
     bool operator==(const HandleOptions&) const = default;
 };
 
@@ -81,6 +135,7 @@ HandleOptions optionsOf(const URLRequest& request)
         [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     options.hasBody = request.body().has_value();
     options.timeout = request.timeout();
+    options.followsRedirects = request.redirects() == URLRequest::Redirects::Followed;
     return options;
 }
 
@@ -102,6 +157,13 @@ struct Transfer {
     std::size_t maximumBodySize = 0;
     bool bodyTooLarge = false;
     std::string host;
+    std::string url;
+    // A request with a body that follows redirects: it may be sent to its own origin only.
+    bool keepsToOrigin = false;
+    // The status of the answer whose header fields are arriving.
+    int status = 0;
+    // The origin of a redirect that was not followed.
+    std::optional<std::string> refusedRedirect;
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -126,19 +188,50 @@ size_t receiveBody(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+int statusOf(std::string_view statusLine)
+{
+    // "HTTP/1.1 307 Temporary Redirect"
+    const size_t space = statusLine.find(' ');
+    int status = 0;
+    for (size_t i = space + 1; space != std::string_view::npos && i < statusLine.size() && i <= space + 3; ++i) {
+        if (statusLine[i] < '0' || statusLine[i] > '9')
+            return 0;
+        status = status * 10 + (statusLine[i] - '0');
+    }
+    return status;
+}
+
+// False when a redirect would carry the request's body and header fields out of its origin.
+bool mayFollow(Transfer& transfer, std::string_view location)
+{
+    if (!transfer.keepsToOrigin || transfer.status < 300 || transfer.status > 399)
+        return true;
+    const std::optional<std::string> origin = originOf(transfer.url);
+    const std::optional<std::string> target = originOf(transfer.url, location);
+    if (origin && target == origin)
+        return true;
+    transfer.refusedRedirect = target.value_or("an address that does not parse");
+    return false;
+}
+
 size_t receiveHeader(char* data, size_t size, size_t count, void* user)
 {
-    auto& fields = static_cast<Transfer*>(user)->responseHeaders;
+    auto& transfer = *static_cast<Transfer*>(user);
+    auto& fields = transfer.responseHeaders;
     const std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
         // A new status line: an interim answer or a redirect came before; keep the last answer's.
         fields.clear();
+        transfer.status = statusOf(line);
     } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
         if (!fields.empty())
             fields.back().second.append(" ").append(trimmed(line));
     } else if (const size_t colon = line.find(':'); colon != std::string_view::npos) {
         const std::string_view name = trimmed(line.substr(0, colon));
         const std::string_view value = trimmed(line.substr(colon + 1));
+        // Any count but the line's ends the transfer before libcurl follows the redirect.
+        if (isSameHeaderName(name, "Location") && !mayFollow(transfer, value))
+            return 0;
         // Repeated fields become one, their values joined, so the fields read as a dictionary.
         if (fields.empty())
             fields.reserve(8); // room for a usual answer's fields at once
@@ -156,11 +249,14 @@ void prepareHandle(CURL* easy, const HandleOptions& options)
 {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, options.followsRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
@@ -195,8 +291,10 @@ void prepareTransfer(Transfer& transfer, const URLRequest& request)
 {
     CURL* easy = transfer.handle.easy;
     transfer.host = request.url()->host();
+    transfer.url = request.url()->absoluteString();
+    transfer.keepsToOrigin = request.body() && request.redirects() == URLRequest::Redirects::Followed;
     transfer.maximumBodySize = request.maximumBodySize() > 0 ? request.maximumBodySize() : Settings::shared().maxReplyBytes();
-    curl_easy_setopt(easy, CURLOPT_URL, request.url()->absoluteString().c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
     if (request.body()) {
         transfer.requestBody = *request.body();
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.requestBody.size()));
@@ -249,6 +347,13 @@ URLResult outcome(Transfer& transfer, CURLcode code)
         if (curl_easy_getinfo(transfer.handle.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
             response.url = effective;
         result.response = std::move(response);
+    }
+    if (transfer.refusedRedirect) {
+        Log::write("URL loading: a request with a body to " + transfer.host + " was redirected to " + *transfer.refusedRedirect
+            + "; not followed");
+        result.error = URLError { URLError::kRedirectRefused,
+            "redirected to another origin (" + *transfer.refusedRedirect + "); a request with a body follows redirects only within its own" };
+        return result;
     }
     if (transfer.bodyTooLarge) {
         const std::string limit = std::to_string(transfer.maximumBodySize);
@@ -703,9 +808,9 @@ std::shared_ptr<URLSession::Engine> URLSession::engine()
 
 URLResult URLSession::sendSynchronous(const URLRequest& request)
 {
-    if (!request.url()) {
+    if (auto refusal = refusalOf(request)) {
         URLResult result;
-        result.error = badURLError();
+        result.error = std::move(refusal);
         return result;
     }
     thread_local ThreadHandle threadHandle;
@@ -731,9 +836,9 @@ std::shared_ptr<URLTask> URLSession::sendAsynchronous(const URLRequest& request,
 {
     auto engine = this->engine();
     auto task = std::make_shared<SessionTask>(std::move(completion), queue, engine);
-    if (!request.url()) {
+    if (auto refusal = refusalOf(request)) {
         URLResult result;
-        result.error = badURLError();
+        result.error = std::move(refusal);
         task->finish(std::move(result));
         return task;
     }

@@ -16,9 +16,11 @@ public:
     [[nodiscard]] virtual bool isFinished() const = 0;
 };
 
-// URL loading on libcurl. HTTP and file URLs; redirects are followed; the time-out is the request's
-// (for the whole transfer, and for connecting). Loopback and proxies: loopback never goes through a
-// proxy from the environment.
+// URL loading on libcurl. http and https only: any other scheme fails with URLError::kUnsupportedURL
+// before anything is read (the application's own files go through the file APIs, never through an
+// address a server handed out). Redirects are followed as the request says; one with a body never
+// leaves its origin (URLError::kRedirectRefused). The time-out is the request's (for the whole
+// transfer, and for connecting). Loopback never goes through a proxy from the environment.
 class URLSession {
 public:
     // Takes the outcome by value: the receiver may keep the body without a copy.

@@ -1,11 +1,13 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <strings.h>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 
 #include <sqlite3.h>
@@ -16,6 +18,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+const auto kBusyWait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+    std::chrono::duration<double>(UserDefaults::kMaxBusyWaitSeconds));
 
 // The kind column: how the value column is to be read.
 enum Kind : int { kBool = 0, kInteger = 1, kDouble = 2, kString = 3, kData = 4, kJson = 5 };
@@ -156,14 +161,37 @@ void UserDefaults::open(const fs::path& file)
         return;
     }
     // Another process (or another store on the same file) may hold the lock for a moment.
-    sqlite3_busy_timeout(m_db, 2000);
+    m_busyWaitLeft = kBusyWait;
+    sqlite3_busy_handler(m_db, &UserDefaults::waitWhileBusy, this);
     // Commits go to the write-ahead log without waiting for the disk; synchronize() checkpoints,
     // which syncs. The log is folded back into the one file when the last connection closes.
     execute(m_db, "PRAGMA journal_mode=WAL");
     execute(m_db, "PRAGMA synchronous=NORMAL");
-    if (!execute(m_db, "CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"))
+    if (!prepareTable())
         Log::write("UserDefaults: cannot prepare " + file.string() + ": " + sqlite3_errmsg(m_db));
     load();
+}
+
+int UserDefaults::waitWhileBusy(void* store, int attempt)
+{
+    // Short waits first, as a lock is usually held for a moment only; called with m_mutex held.
+    static constexpr int kStepsMs[] = { 1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100 };
+    auto& self = *static_cast<UserDefaults*>(store);
+    if (self.m_busyWaitLeft <= std::chrono::steady_clock::duration::zero())
+        return 0;
+    const std::size_t step = std::min(static_cast<std::size_t>(std::max(attempt, 0)), std::size(kStepsMs) - 1);
+    const auto wait = std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(kStepsMs[step]), self.m_busyWaitLeft);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(wait);
+    self.m_busyWaitLeft -= std::chrono::steady_clock::now() - start;
+    return 1;
+}
+
+bool UserDefaults::prepareTable()
+{
+    m_tableReady = m_tableReady
+        || execute(m_db, "CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)");
+    return m_tableReady;
 }
 
 void UserDefaults::close()
@@ -171,6 +199,7 @@ void UserDefaults::close()
     if (m_db)
         sqlite3_close(m_db);
     m_db = nullptr;
+    m_tableReady = false;
 }
 
 void UserDefaults::load()
@@ -218,7 +247,8 @@ void UserDefaults::load()
 
 bool UserDefaults::write(const std::string& key, const std::optional<Value>& value)
 {
-    if (!m_db)
+    // A file that was locked when the store opened it may still lack the table.
+    if (!m_db || !prepareTable())
         return false;
     if (!execute(m_db, "BEGIN IMMEDIATE"))
         return false;
@@ -259,8 +289,10 @@ bool UserDefaults::write(const std::string& key, const std::optional<Value>& val
             ok = bound == SQLITE_OK && sqlite3_step(statement) == SQLITE_DONE;
         }
     }
-    if (ok && execute(m_db, "COMMIT"))
+    if (ok && execute(m_db, "COMMIT")) {
+        m_busyWaitLeft = kBusyWait;
         return true;
+    }
     Log::write("UserDefaults: write failed: " + std::string(sqlite3_errmsg(m_db)));
     execute(m_db, "ROLLBACK");
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -22,6 +23,11 @@ struct sqlite3;
 // Safe from any thread.
 class UserDefaults {
 public:
+    // Another process (or another store on the same file) may hold the file's lock. The store waits
+    // for it this long at most, over all its calls, until it finds the file free again; past that a
+    // call gives up at once (a value set meanwhile stays in memory, unwritten until synchronize()).
+    static constexpr double kMaxBusyWaitSeconds = 1.0;
+
     // The standard store: $XDG_DATA_HOME/tingxi/UserDefaults.sqlite, or
     // ~/.local/share/tingxi/UserDefaults.sqlite.
     static UserDefaults& standard();
@@ -77,6 +83,10 @@ private:
     void close();
     void load();
     void store(std::string_view key, std::optional<Value> value);
+    // Makes the table when the file lacks it; true when it is there.
+    bool prepareTable();
+    // SQLite's busy handler: waits a little for a locked file while the store's wait lasts.
+    static int waitWhileBusy(void* store, int attempt);
     bool write(const std::string& key, const std::optional<Value>& value);
     [[nodiscard]] std::optional<Value> find(std::string_view key) const;
     // A stored value as a number: a flag is 1 or 0, a text read as a number, lists and
@@ -87,6 +97,9 @@ private:
     mutable std::mutex m_mutex;
     std::filesystem::path m_path;
     sqlite3* m_db = nullptr;
+    bool m_tableReady = false;
+    // What is left of the wait for a locked file; full again once a write finds the file free.
+    std::chrono::steady_clock::duration m_busyWaitLeft {};
     std::map<std::string, Value, std::less<>> m_values;
     std::set<std::string, std::less<>> m_unwritten;
 };

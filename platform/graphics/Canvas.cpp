@@ -194,7 +194,7 @@ void Canvas::drawText(std::string_view text, const Rect& rect, const Font& font,
 {
     if (text.empty() || color.isClear())
         return;
-    QtBridge::ensureGuiApplication();
+    QtBridge::requireGuiApplication();
     const Rect r = rect.standardized();
     drawTextLines(TextLayout::lines(text, font, r.size, mode, maxLines), r, font, color, alignment, mode);
 }
@@ -204,7 +204,7 @@ void Canvas::drawTextLines(const std::vector<TextLayout::Line>& lines, const Rec
 {
     if (lines.empty() || color.isClear())
         return;
-    QtBridge::ensureGuiApplication();
+    QtBridge::requireGuiApplication();
     const Rect r = rect.standardized();
     QPainter& p = m_impl->painter;
     p.save();

@@ -14,7 +14,7 @@ ImageContext::ImageContext(Size points, bool opaque, double scale)
     , m_pixelHeight(pixelCount(points.height, m_scale))
 {
     // Text drawing needs the application object before the painter exists.
-    QtBridge::ensureGuiApplication();
+    QtBridge::requireGuiApplication();
     QImage image(std::max(1, m_pixelWidth), std::max(1, m_pixelHeight), QImage::Format_ARGB32_Premultiplied);
     // An opaque context starts black, a transparent one clear.
     image.fill(opaque ? QColor(0, 0, 0, 255) : QColor(Qt::transparent));

@@ -2,27 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <mutex>
+#include <cstdlib>
 
 #include <QGuiApplication>
 
+#include "platform/foundation/Log.h"
+
 namespace QtBridge {
 
-void ensureGuiApplication()
+void requireGuiApplication()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (QCoreApplication::instance())
-            return;
-        // Never destroyed: the clean-up routines of other Qt libraries in the program (the browser
-        // engine's) run in its destructor, which at exit would come after Qt's own statics are gone.
-        static int argc = 1;
-        static char name[] = "tingxi";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication* application = std::make_unique<QGuiApplication>(argc, argv).release();
-        (void)application;
-    });
+    if (QCoreApplication::instance())
+        return;
+    // Made here it would belong to whichever thread drew first, a worker's quite possibly.
+    Log::write("drawing needs the application object, which the program makes on its main thread at start; there is none");
+    std::abort();
 }
 
 void setPointResolution(QImage& image)
@@ -45,7 +39,7 @@ QPaintDevice* measuringDevice()
 
 QFont qFont(const Font& font)
 {
-    ensureGuiApplication();
+    requireGuiApplication();
     QFont result(QString::fromStdString(font.resolvedFamily()));
     result.setPointSizeF(font.pointSize() > 0 ? font.pointSize() : 1);
     result.setWeight(font.isBold() ? QFont::Bold : QFont::Normal);

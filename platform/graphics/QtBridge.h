@@ -30,8 +30,9 @@ struct Canvas::Impl {
 
 namespace QtBridge {
 
-// Fonts and text need a QGuiApplication: uses the program's own, or makes one on the first call.
-void ensureGuiApplication();
+// Fonts and text need a QGuiApplication, which the program makes at start (GraphicsApplication);
+// without one this logs and stops the program.
+void requireGuiApplication();
 
 // Images are 72 dots per inch, so a font's point size is its size in pixels at scale 1.
 void setPointResolution(QImage& image);

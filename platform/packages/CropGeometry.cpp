@@ -79,11 +79,10 @@ Rect CropGeometry::withAspect(const Rect& rect, double ratio, Size bounds)
     if (!(ratio > 0) || !std::isfinite(ratio))
         return keptInside(rect, bounds);
     const Rect from = keptInside(rect, bounds);
-    double width = from.width() > 0 ? from.width() : bounds.width;
-    double height = width / ratio;
-    const double fit = std::min({1.0, bounds.width / width, height > 0 ? bounds.height / height : 1.0});
-    width *= fit;
-    height *= fit;
+    // The width is bounded first and the height follows from it: working out width / ratio before
+    // the bound overflows for extreme ratios, and scaling an infinite height down gives NaN.
+    const double width = std::min({from.width() > 0 ? from.width() : bounds.width, bounds.width, bounds.height * ratio});
+    const double height = std::min(width / ratio, bounds.height);
     const Point centre = from.center();
     return keptInside(Rect::make(centre.x - width / 2, centre.y - height / 2, width, height), bounds);
 }

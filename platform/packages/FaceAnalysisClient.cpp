@@ -42,6 +42,10 @@ FaceAnalysisReply replyFrom(const URLResult& result)
     if (!result.response)
         return failure(URLError::kBadServerResponse, "the face-analysis service gave no answer");
     const int status = result.response->statusCode;
+    if (status >= 300 && status <= 399) {
+        return failure(status, "the face-analysis service answered HTTP " + std::to_string(status)
+                + ", a redirect; the client follows none, as the credentials go to the configured address only");
+    }
     std::optional<Json> parsed = JsonText::parse(result.body);
     const bool isObject = parsed && parsed->is_object();
     if (status != 200) {
@@ -233,6 +237,8 @@ FaceAnalysisReply FaceAnalysisClient::send(const Call& call)
     request.setValue(built.contentType, "Content-Type");
     request.setValue("application/json", "Accept");
     request.setBody(std::move(built.body));
+    // The form carries the key and the secret: it goes to the configured address or nowhere.
+    request.setRedirects(URLRequest::Redirects::NotFollowed);
     const URLResult result = URLSession::shared().sendSynchronous(request);
 
     if (debug) {

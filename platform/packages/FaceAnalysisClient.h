@@ -13,7 +13,8 @@ struct FaceDetectionResult;
 // The face-analysis service's client, one per process. Start-up initialises it once with the
 // service's key, secret, region and endpoint; the try-on screen uses it afterwards without further
 // set-up. Its calls are synchronous HTTP requests, safe from any thread. The key and the secret go
-// to the service in the request body only and are never written anywhere else.
+// to the service in the request body only and are never written anywhere else; no redirect is
+// followed (a redirect is a failure), so they reach the configured address only.
 class FaceAnalysisClient {
 public:
     enum class Region { China = 0, UnitedStates = 1 };

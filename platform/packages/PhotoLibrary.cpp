@@ -9,6 +9,27 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+void leaveOut(const fs::path& path, const std::string& why)
+{
+    Log::write("PhotoLibrary: left out " + path.string() + ": " + why);
+}
+
+// Why an entry that is no regular file (after following links) is no picture of the library.
+std::string whyNotAFile(const fs::directory_entry& entry, const std::error_code& typeError)
+{
+    std::error_code linkError;
+    if (entry.is_symlink(linkError) && typeError)
+        return "a link that leads to no file (" + typeError.message() + ")";
+    if (typeError)
+        return "cannot be looked at (" + typeError.message() + ")";
+    std::error_code folderError;
+    return entry.is_directory(folderError) ? "a folder" : "not a regular file";
+}
+
+} // namespace
+
 std::string PhotoLibraryItem::versionKey() const
 {
     return path.string() + "|" + std::to_string(byteCount) + "|" + std::to_string(modified);
@@ -42,11 +63,15 @@ std::vector<PhotoLibraryItem> PhotoLibrary::scan(const fs::path& folder)
             break;
         }
         const fs::path& path = it->path();
-        if (path.filename().string().starts_with("."))
+        if (path.filename().string().starts_with(".")) {
+            leaveOut(path, "hidden");
             continue;
+        }
         std::error_code typeError;
         if (it->is_regular_file(typeError))
             candidates.push_back(path);
+        else
+            leaveOut(path, whyNotAFile(*it, typeError));
     }
     if (error)
         Log::write("PhotoLibrary: cannot list all of " + folder.string() + ": " + error.message());

@@ -34,8 +34,10 @@ public:
     // user-defaults store; scripts/fetch-photo-library puts sample photographs there.
     [[nodiscard]] static std::filesystem::path defaultDirectory();
 
-    // The pictures directly in `folder`, sorted by file name. Hidden files, folders, files that are
-    // no PNG or JPEG and files over PictureFileReader's bounds are left out (each with a log
-    // line). A missing or unreadable folder has none. Reads the disk: call it off the main thread.
+    // The pictures directly in `folder`, sorted by file name. Hidden files, folders, links that lead
+    // to no file (dangling, or in a loop), files that are no PNG or JPEG and files over
+    // PictureFileReader's bounds are left out (each with a log line). A name is taken as the bytes
+    // the system gives, UTF-8 or not. A missing or unreadable folder has none. Reads the disk: call
+    // it off the main thread.
     [[nodiscard]] static std::vector<PhotoLibraryItem> scan(const std::filesystem::path& folder);
 };

@@ -4,8 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 
@@ -115,8 +119,17 @@ std::optional<PictureFileInfo> PictureFileReader::probe(const fs::path& path)
     }
     if (!withinFileBound(path, bytes))
         return std::nullopt;
-    // Only the header is read here.
-    QImageReader reader(QString::fromStdString(path.string()));
+    // Only the header is read here. The file is opened by its name as the system has it and handed
+    // to Qt open: a name in bytes that are no UTF-8 would not survive a trip through a QString.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        refuse(path, "cannot be read");
+        return std::nullopt;
+    }
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     if (!withinBounds(reader, path))
         return std::nullopt;

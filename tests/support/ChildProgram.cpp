@@ -1,7 +1,9 @@
 #include "tests/support/ChildProgram.h"
 
 #include <csignal>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +68,12 @@ int ChildProgram::terminate()
     return wait();
 }
 
+void ChildProgram::signal(int number)
+{
+    if (m_pid > 0)
+        kill(m_pid, number);
+}
+
 int ChildProgram::wait()
 {
     if (m_pid <= 0)
@@ -76,4 +84,20 @@ int ChildProgram::wait()
     if (ended <= 0 || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+std::optional<int> ChildProgram::waitFor(double seconds)
+{
+    if (m_pid <= 0)
+        return -1;
+    // The program's end is told by a descriptor that turns readable, so the wait is a sleep.
+    const int ending = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+    if (ending < 0)
+        return wait();
+    pollfd watched { ending, POLLIN, 0 };
+    const int ready = poll(&watched, 1, static_cast<int>(seconds * 1000));
+    close(ending);
+    if (ready <= 0)
+        return std::nullopt;
+    return wait();
 }

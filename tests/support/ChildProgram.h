@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,12 @@ public:
     int readListeningPort();
     // Sends SIGTERM, then waits.
     int terminate();
+    // Sends `number` to the program.
+    void signal(int number);
     // Waits for the program to end: its exit status, or -1 when a signal ended it.
     int wait();
+    // The same, for at most `seconds`: nothing when the program is still running then.
+    std::optional<int> waitFor(double seconds);
 
 private:
     pid_t m_pid = -1;

@@ -266,3 +266,40 @@ TEST_F(FaceServiceTest, ScriptedModeAnswersQueuedRepliesBeforeTheFixedOneAndReco
     m_service->clearRequests();
     EXPECT_TRUE(m_service->requests().empty());
 }
+
+// What the service remembers cannot be grown from outside: a request without the key leaves
+// nothing, and the remembered forms are bounded in bytes, not only in number.
+TEST_F(FaceServiceTest, RefusedRequestsLeaveNothingAndTheMemoryOfRequestsIsBoundedInBytes)
+{
+    FaceServiceStandIn::Configuration configuration;
+    configuration.apiKey = kKey;
+    configuration.apiSecret = kSecret;
+    configuration.requestMemoryBytes = 128 * 1024;
+    m_service = std::make_unique<FaceServiceStandIn>(configuration);
+    ASSERT_GT(m_service->start(), 0) << m_service->error();
+    const std::string padding(32 * 1024, 'p');
+
+    MultipartFormBody anonymous;
+    anonymous.addField("face_id", padding);
+    MultipartFormBody guessing;
+    guessing.addField("api_key", kKey);
+    guessing.addField("api_secret", "guess");
+    guessing.addField("face_id", padding);
+    for (const MultipartFormBody* form : { &anonymous, &guessing, &anonymous })
+        EXPECT_EQ(post(url(FaceServiceStandIn::kLandmarkPath), *form).status, 401);
+    EXPECT_TRUE(m_service->requests().empty());
+
+    for (int i = 0; i < 20; ++i) {
+        MultipartFormBody form = credentials();
+        form.addField("face_id", padding + std::to_string(i));
+        post(url(FaceServiceStandIn::kLandmarkPath), form);
+    }
+    const auto requests = m_service->requests();
+    ASSERT_FALSE(requests.empty());
+    std::size_t kept = 0;
+    for (const auto& request : requests)
+        kept += request.textFields.at("face_id").size();
+    EXPECT_LE(kept, configuration.requestMemoryBytes);
+    EXPECT_LT(requests.size(), 20u);
+    EXPECT_EQ(requests.back().textFields.at("face_id"), padding + "19") << "the latest is always there";
+}

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "FittingFixture.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/URL.h"
+#include "tests/support/Gate.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/packages/FaceAnalysisClient.h"
 #include "tools/face_service/FaceServiceStandIn.h"
@@ -134,6 +137,42 @@ TEST_F(FittingRoadTest, AFailedLandmarkQueryPlacesTheFrameWithoutTemples)
     fit(kFirstFrame);
     EXPECT_EQ(tags(), (std::vector<int> { 0 }));
     EXPECT_EQ(screen->earLArr(), Json::array({ "占位" }));
+}
+
+// The screen is the main thread's: the fitting's worker fetches the frame that was tapped, from a
+// copy of its name, even when the screen's fields change before the worker runs. Both roads: the
+// first tap (detection) and a tap on a recognised photo (re-fit).
+TEST_F(FittingRoadTest, TheWorkerFetchesTheTappedFrameWhateverTheScreenHoldsMeanwhile)
+{
+    m_service->setReply(FaceServiceStandIn::kDetectPath, { 200, kOneFace });
+    m_service->setReply(FaceServiceStandIn::kLandmarkPath, { 200, kEars });
+    for (const char* tapped : { kFirstFrame, kSecondFrame }) {
+        SCOPED_TRACE(tapped);
+        // Every worker of the pool held at a gate, so the fitting's task waits in the queue behind.
+        constexpr int kHeld = 64;
+        Gate gate;
+        for (int i = 0; i < kHeld; ++i)
+            Dispatch::toGlobal([&gate] { gate.arriveAndWait(); });
+        const std::size_t before = m_server.requests().size();
+        screen->startPeiDai(tapped);
+        screen->setImgName("glass/not-the-tapped-one.png");
+        gate.open();
+        ASSERT_TRUE(waitFor([&] { return !overlayUp(); }, 30)) << "the fitting never ended";
+        ASSERT_TRUE(waitFor([&] { return gate.arrived() == kHeld; }));
+
+        const auto requests = m_server.requests();
+        std::vector<std::string> lookups;
+        for (std::size_t i = before; i < requests.size(); ++i) {
+            if (requests[i].find("get_small_glass.php") != std::string::npos)
+                lookups.push_back(requests[i]);
+        }
+        ASSERT_FALSE(lookups.empty());
+        for (const auto& lookup : lookups)
+            EXPECT_NE(lookup.find(URLEscaping::escapeQueryValue(tapped)), std::string::npos) << lookup;
+        EXPECT_TRUE(withTag(0));
+        ASSERT_TRUE(screen->entity());
+        takeAlerts();
+    }
 }
 
 // The crop is the photo area on either side of system 7.0: row 128 of the scale-2 screenshot, or 0.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FittingFixture.h"
+#include "tests/support/StderrCapture.h"
 
 namespace {
 
@@ -159,6 +160,62 @@ TEST_F(FittingTest, AFailedLandmarkQueryGivesNoTemples)
     EXPECT_EQ(tags(), (std::vector<int> { 0 }));
     EXPECT_EQ(screen->earLArr(), Json::array({ "占位" }));
     EXPECT_EQ(screen->earRArr(), Json::array({ "占位" }));
+}
+
+// The queries wait on the main thread: after a failed one (a dead service) the faces left are not
+// asked, so the placement waits out one time-out, not one per face.
+TEST_F(FittingTest, AfterAFailedLandmarkQueryTheFacesLeftAreNotAsked)
+{
+    const Face faces[] = { { { 100, 300 }, { 160, 300 } }, { { 330, 300 }, { 390, 300 } }, { { 560, 300 }, { 620, 300 } } };
+    const struct {
+        const char* name;
+        std::size_t answered; // the queries before the first failure
+        std::vector<std::string> asked;
+        std::size_t withTemples;
+    } cases[] = {
+        { "the first query fails", 0, { "face0" }, 0 },
+        { "the second query fails", 1, { "face0", "face1" }, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto answered = ears({ { { 40, 320 }, { 230, 320 } } });
+        std::vector<std::string> asked;
+        screen->placeGlasses(reply({ faces[0], faces[1], faces[2] }), frame(), temple(), [&](const std::string& faceId) {
+            asked.push_back(faceId);
+            return asked.size() <= c.answered ? answered(faceId) : std::nullopt;
+        });
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(screen->firstCenterArr().size(), 3u) << "every face still gets its frame";
+        for (std::size_t i = 0; i < 3; ++i) {
+            const bool temples = i < c.withTemples;
+            EXPECT_EQ(screen->earLArr()[i] != "占位", temples) << i;
+            EXPECT_EQ(static_cast<bool>(withTag(1000 + static_cast<int>(i))), temples) << i;
+        }
+        EXPECT_EQ(takeAlerts().size(), 3u);
+        const auto placed = screen->tryImgView()->subviews();
+        for (const auto& view : placed)
+            view->removeFromSuperview();
+    }
+}
+
+TEST_F(FittingTest, AReplyListingMoreFacesThanAnUploadMayNamePlacesTheFirstOnesAndSaysSo)
+{
+    constexpr std::size_t kListed = GlassesPlacement::kMaxFacesPerPhoto + 36;
+    std::vector<Face> faces(kListed, Face { kLeftEye, kRightEye });
+    std::size_t asked = 0;
+    const auto answered = ears(std::vector<std::pair<Point, Point>>(kListed, { kLeftEar, kRightEar }));
+    StderrCapture log;
+    screen->placeGlasses(reply(faces), frame(), temple(), [&](const std::string& faceId) {
+        ++asked;
+        return answered(faceId);
+    });
+    EXPECT_EQ(asked, GlassesPlacement::kMaxFacesPerPhoto);
+    EXPECT_EQ(screen->firstCenterArr().size(), GlassesPlacement::kMaxFacesPerPhoto);
+    EXPECT_EQ(tags().size(), 3 * GlassesPlacement::kMaxFacesPerPhoto) << "a frame and two temples a face";
+    EXPECT_EQ(takeAlerts().size(), GlassesPlacement::kMaxFacesPerPhoto);
+    EXPECT_NE(log.text().find("the reply lists 100 faces; the first 64 are placed, the other 36 left out"), std::string::npos)
+        << log.text();
+    EXPECT_TRUE(screen->haShiBie());
 }
 
 TEST_F(FittingTest, AnIncompleteLandmarkAnswerGivesNoTemples)

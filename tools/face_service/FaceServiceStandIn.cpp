@@ -244,13 +244,18 @@ public:
     std::vector<ReceivedRequest> requests() const
     {
         std::lock_guard lock(m_mutex);
-        return { m_requests.begin(), m_requests.end() };
+        std::vector<ReceivedRequest> copies;
+        copies.reserve(m_requests.size());
+        for (const auto& entry : m_requests)
+            copies.push_back(entry.first);
+        return copies;
     }
 
     void clearRequests()
     {
         std::lock_guard lock(m_mutex);
         m_requests.clear();
+        m_requestBytes = 0;
     }
 
 private:
@@ -268,14 +273,14 @@ private:
             return;
         }
         const Form* form = &std::get<Form>(read);
-        remember(request.path, *form);
-
         const auto key = form->text(kApiKeyField);
         const auto secret = form->text(kApiSecretField);
+        // A refused request leaves nothing behind: callers without the key cannot make it grow.
         if (!key || !secret || *key != m_configuration.apiKey || *secret != m_configuration.apiSecret) {
             answer(response, kAuthorizationError);
             return;
         }
+        remember(request.path, *form);
         const std::string endpoint = request.path.ends_with(kDetectPath) ? kDetectPath
             : request.path.ends_with(kLandmarkPath)                      ? kLandmarkPath
                                                                           : "";
@@ -301,10 +306,27 @@ private:
             if (field.filename.empty() && field.name != kApiKeyField && field.name != kApiSecretField)
                 received.textFields[field.name] = field.content;
         }
+        const std::size_t bytes = bytesHeld(received);
         std::lock_guard lock(m_mutex);
-        m_requests.push_back(std::move(received));
-        while (m_requests.size() > kMemoryLimit)
+        m_requests.emplace_back(std::move(received), bytes);
+        m_requestBytes += bytes;
+        // The newest is always kept: one request is already bounded by the upload limit.
+        while (m_requests.size() > 1 && (m_requests.size() > kMemoryLimit || m_requestBytes > m_configuration.requestMemoryBytes)) {
+            m_requestBytes -= m_requests.front().second;
             m_requests.pop_front();
+        }
+    }
+
+    // About what a remembered request holds in memory: its texts and a node's bookkeeping per field.
+    static std::size_t bytesHeld(const ReceivedRequest& request)
+    {
+        constexpr std::size_t kPerField = 96;
+        std::size_t bytes = sizeof(ReceivedRequest) + request.path.size();
+        for (const auto& name : request.fieldNames)
+            bytes += 2 * name.size() + kPerField;
+        for (const auto& [name, value] : request.textFields)
+            bytes += name.size() + value.size() + kPerField;
+        return bytes;
     }
 
     void answerScripted(const std::string& endpoint, httplib::Response& response)
@@ -475,7 +497,9 @@ private:
     std::mt19937_64 m_random;
     std::map<std::string, Reply> m_fixedReplies;
     std::map<std::string, std::deque<Reply>> m_queuedReplies;
-    std::deque<ReceivedRequest> m_requests;
+    // Each request with the bytes it holds, and their sum.
+    std::deque<std::pair<ReceivedRequest, std::size_t>> m_requests;
+    std::size_t m_requestBytes = 0;
     std::deque<std::pair<std::string, FaceAnalysis>> m_faces;
 };
 

@@ -29,6 +29,8 @@ public:
         std::string gender = "Male";
         // The largest request body taken; a larger one is refused with HTTP 413.
         std::size_t maxUploadBytes = std::size_t { 4 } << 20;
+        // About the most memory the remembered requests hold; the oldest go first.
+        std::size_t requestMemoryBytes = std::size_t { 16 } << 20;
         // Empty: the detector's cascade folder.
         std::filesystem::path cascadeFolder;
     };
@@ -82,7 +84,9 @@ public:
     void queueReply(const std::string& path, Reply reply);
     void clearReplies();
 
-    // The latest requests received (at most kMemoryLimit), in arrival order.
+    // The latest requests that passed the key check (at most kMemoryLimit of them, and about
+    // Configuration::requestMemoryBytes, though the latest is always there), in arrival order. A
+    // refused request is never remembered.
     [[nodiscard]] std::vector<ReceivedRequest> requests() const;
     void clearRequests();
 

@@ -58,6 +58,30 @@ TEST(JsonTextTest, ParsingStopsAtTheNestingBound)
     }
 }
 
+TEST(JsonTextTest, OnlyAWholeTextIsAValue)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string text;
+        bool parses;
+    } rows[] = {
+        { "a value", R"({"face":[]})", true },
+        { "white space around it", " \t\r\n{\"face\":[]}\n ", true },
+        { "NUL bytes after it", "{\"face\":[]}\0\0\0"s, false },
+        { "one NUL before it", "\0{\"face\":[]}"s, false },
+        { "a NUL inside a text", "{\"face\":\"a\0b\"}"s, false },
+        { "an escaped NUL inside a text", R"({"face":"a\u0000b"})", true },
+        { "a second value after it", R"({"face":[]} {"face":[]})", false },
+        { "other bytes after it", R"({"face":[]}x)", false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(JsonText::parse(row.text).has_value(), row.parses);
+        EXPECT_EQ(JsonText::parse(row.text, JsonText::Fragments::Allowed).has_value(), row.parses);
+    }
+}
+
 TEST(JsonTextTest, TextFormIsBoundedOnAValueOfAnyDepth)
 {
     // Printed in full up to the bound; past it a list is only named. Neither the recursion nor the

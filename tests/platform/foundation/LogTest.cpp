@@ -73,3 +73,32 @@ TEST(Log, LinesFromManyThreadsNeverInterleave)
     for (const auto& line : lines)
         EXPECT_TRUE(std::regex_match(line, whole)) << line;
 }
+
+// A file name or a server's text must not forge a second entry or drive the terminal.
+TEST(Log, ControlCharactersAreEscapedSoThatAnEntryIsOneLine)
+{
+    struct Case {
+        std::string written;
+        std::string shown;
+    };
+    const Case cases[] = {
+        { "skipped /photos/a.jpg\n2024-05-01 09:30:00.042 tingxi[1] forged", "skipped /photos/a.jpg\\n2024-05-01 09:30:00.042 tingxi[1] forged" },
+        { "carriage\rreturn", "carriage\\rreturn" },
+        { "tab\there", "tab\\there" },
+        { "\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m" },
+        { "bell\a delete\x7f", "bell\\x07 delete\\x7f" },
+        { "next line \xc2\x85 here", "next line \\u0085 here" },
+        // Printable text of any script, and bytes that are no UTF-8, go out as they are.
+        { "太阳镜 caf\xe9 \xc2\xa0 \\n", "太阳镜 caf\xe9 \xc2\xa0 \\n" },
+    };
+    for (const Case& item : cases) {
+        StderrCapture capture;
+        Log::write(item.written);
+        const std::string text = capture.text();
+        const auto lines = linesOf(text);
+        ASSERT_EQ(lines.size(), 1u) << text;
+        EXPECT_TRUE(std::regex_search(lines[0], stampedLine(""))) << lines[0];
+        EXPECT_TRUE(lines[0].ends_with("] " + item.shown)) << lines[0];
+        EXPECT_EQ(text.find('\r'), std::string::npos);
+    }
+}

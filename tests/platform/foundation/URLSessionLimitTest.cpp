@@ -19,6 +19,10 @@ namespace {
 constexpr std::size_t kMiB = std::size_t { 1 } << 20;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long kPeakGrowthBoundKiB = 56 * 1024;
+#elif defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's shadow memory grows with every page touched, several times over; the whole
+// answer unpacked would still be a gibibyte past this.
+constexpr long kPeakGrowthBoundKiB = 160 * 1024;
 #else
 constexpr long kPeakGrowthBoundKiB = 40 * 1024;
 #endif

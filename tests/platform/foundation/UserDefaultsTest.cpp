@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "platform/foundation/Json.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -174,6 +176,35 @@ TEST_F(UserDefaultsTest, StoreThatCannotOpenItsFileSaysSoOnSynchronize)
     store.setBool(true, "everLaunched");
     EXPECT_TRUE(store.boolForKey("everLaunched"));
     EXPECT_FALSE(store.synchronize());
+}
+
+// Another process holding the file's lock through a whole first launch: the store waits a second
+// in all, not once per statement, then the launch goes on with its values in memory; once the lock
+// is gone, synchronize() writes them.
+TEST_F(UserDefaultsTest, AFileLockedByAnotherProcessCostsASecondAtMostInAll)
+{
+    std::filesystem::create_directories(file().parent_path());
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "CREATE TABLE other (x); BEGIN EXCLUSIVE; INSERT INTO other VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const auto start = std::chrono::steady_clock::now();
+    UserDefaults store(file());
+    store.setBool(true, "everLaunched");
+    store.setBool(true, "firstLaunch");
+    EXPECT_FALSE(store.synchronize());
+    EXPECT_FALSE(store.synchronize());
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Every statement above waited its own two seconds before.
+    EXPECT_LT(waited, UserDefaults::kMaxBusyWaitSeconds + 1.5);
+    EXPECT_TRUE(store.boolForKey("everLaunched"));
+
+    ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+    EXPECT_TRUE(store.synchronize());
+    const UserDefaults reopened(file());
+    EXPECT_TRUE(reopened.boolForKey("everLaunched"));
+    EXPECT_TRUE(reopened.boolForKey("firstLaunch"));
 }
 
 TEST(UserDefaultsPathTest, DefaultPathIsUnderTheUsersDataFolder)

@@ -1,3 +1,4 @@
+#include <mutex>
 #include <regex>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/packages/FaceAnalysisClient.h"
 #include "platform/packages/FaceDetector.h"
 #include "platform/packages/MultipartFormBody.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/StderrCapture.h"
 #include "tools/face_service/FaceServiceStandIn.h"
 
@@ -144,6 +146,7 @@ TEST_F(FaceAnalysisClientTest, FailuresCarryTheServiceMessageOrTheTransferError)
         { "success that is not JSON", 200, "face: none", URLError::kCannotDecodeContent, "not a JSON object" },
         { "success that is a list", 200, "[1, 2]", URLError::kCannotDecodeContent, "not a JSON object" },
         { "nesting too deep", 200, deep, URLError::kCannotDecodeContent, "not a JSON object" },
+        { "success followed by NUL bytes", 200, R"({"face":[]})" + std::string(16, '\0'), URLError::kCannotDecodeContent, "not a JSON object" },
         { "oversized", 200, "{\"pad\": \"" + std::string(4096, 'x') + "\"}", URLError::kDataLengthExceedsMaximum, "" },
     };
     Settings::shared().setOverride("max_reply_bytes", "2048");
@@ -195,6 +198,38 @@ TEST_F(FaceAnalysisClientTest, NoServiceOrNoEndpointFailsWithItsOwnMessage)
     reply = m_client.landmark("a1b2", 0);
     EXPECT_FALSE(reply.success);
     EXPECT_EQ(reply.errorCode, URLError::kBadURL);
+}
+
+// The form carries the key and the secret: a service that sends it on elsewhere gets a failure, and
+// nothing reaches the other address.
+TEST_F(FaceAnalysisClientTest, ARedirectIsAFailureAndTheCredentialsStayWithTheConfiguredAddress)
+{
+    LoopbackServer elsewhere;
+    std::vector<std::string> arrived;
+    std::mutex arrivedMutex;
+    elsewhere.post(".*", [&](const LoopbackRequest& request, LoopbackReply& reply) {
+        std::lock_guard lock(arrivedMutex);
+        arrived.push_back(request.body);
+        reply.setContent(kDetectReply, "application/json");
+    });
+    ASSERT_GT(elsewhere.start(), 0);
+    for (const int status : { 301, 302, 307, 308 }) {
+        LoopbackServer redirecting;
+        redirecting.post(".*", [&](const LoopbackRequest& request, LoopbackReply& reply) {
+            reply.status = status;
+            reply.setHeader("Location", elsewhere.url(request.path));
+        });
+        ASSERT_GT(redirecting.start(), 0);
+        m_client.setEndpoint(redirecting.url("/v2"));
+        for (const auto& reply : { upload(), m_client.landmark("a1b2", 0) }) {
+            SCOPED_TRACE(status);
+            EXPECT_FALSE(reply.success);
+            EXPECT_EQ(reply.errorCode, status);
+            EXPECT_NE(reply.errorMessage.find("redirect"), std::string::npos) << reply.errorMessage;
+        }
+    }
+    std::lock_guard lock(arrivedMutex);
+    EXPECT_TRUE(arrived.empty());
 }
 
 TEST_F(FaceAnalysisClientTest, DebugModeLogsEachExchangeWithoutTheCredentials)

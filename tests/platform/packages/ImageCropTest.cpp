@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -380,3 +382,46 @@ TEST(CropGeometry, HandlesGiveWayToTheInsideOfASmallRectangle)
 }
 
 } // namespace
+
+// Extreme pictures, rectangles and ratios: whatever comes in, a finite rectangle inside the picture
+// comes out.
+TEST(CropGeometry, EveryRectangleIsFiniteAndInsideThePicture)
+{
+    const double huge = std::numeric_limits<double>::max();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const struct {
+        const char* name;
+        Rect rect;
+        double ratio;
+        Size bounds;
+    } cases[] = {
+        { "a tiny ratio on a wide, flat picture", Rect::make(0, 0, 1e12, 1e-9), 1e-300, { 1e12, 1e-9 } },
+        { "a huge ratio on a narrow, tall picture", Rect::make(0, 0, 1e-9, 1e12), 1e300, { 1e-9, 1e12 } },
+        { "the smallest ratio", Rect::make(0, 0, 100, 100), tiny, { 100, 100 } },
+        { "the largest ratio", Rect::make(0, 0, 100, 100), huge, { 100, 100 } },
+        { "the largest rectangle", Rect::make(-huge, -huge, huge, huge), 1.5, { 3000, 2000 } },
+        { "the largest picture", Rect::make(0, 0, huge, huge), 1e-300, { huge, huge } },
+        { "an empty rectangle", Rect::make(50, 50, 0, 0), 0.75, { 100, 10 } },
+        { "a rectangle turned inside out", Rect::make(90, 90, -80, -1e30), 3, { 100, 100 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rect results[] = {
+            CropGeometry::withAspect(c.rect, c.ratio, c.bounds),
+            CropGeometry::keptInside(c.rect, c.bounds),
+            CropGeometry::dragged(c.rect, CropHandle::BottomRight, { huge, huge }, c.bounds, 44),
+            CropGeometry::dragged(c.rect, CropHandle::Inside, { -huge, huge }, c.bounds, 44),
+        };
+        for (const Rect& r : results) {
+            EXPECT_TRUE(std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width)
+                && std::isfinite(r.size.height))
+                << r.origin.x << " " << r.origin.y << " " << r.size.width << " " << r.size.height;
+            EXPECT_GE(r.size.width, 0);
+            EXPECT_GE(r.size.height, 0);
+            EXPECT_GE(r.minX(), 0);
+            EXPECT_GE(r.minY(), 0);
+            EXPECT_LE(r.maxX(), c.bounds.width);
+            EXPECT_LE(r.maxY(), c.bounds.height);
+        }
+    }
+}

@@ -28,6 +28,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowFixture.h"
 
@@ -445,6 +446,48 @@ TEST(ImagePickerSources, TheCameraPageWithoutAVideoInputSaysSoAndItsShutterHands
         if (auto label = std::dynamic_pointer_cast<Label>(subview))
             told = told || (!label->isHidden() && label->text() == "没有可用的摄像头");
     EXPECT_TRUE(told);
+}
+
+// Names are the system's bytes, UTF-8 or not; links that lead nowhere are left out, each with its line.
+TEST(PhotoLibraryScan, ListsPicturesOfAnyNameAndSaysWhyEachEntryIsLeftOut)
+{
+    TempDir dir;
+    const std::string photo = halvesPicture(40, 20).encodeJPEG(90);
+    const std::string latin1Name = "caf\xe9-\xff.jpg";
+    writeBytes(dir / latin1Name, photo);
+    writeBytes(dir / "plain.jpg", photo);
+    fs::create_symlink("loop-b.jpg", dir / "loop-a.jpg");
+    fs::create_symlink("loop-a.jpg", dir / "loop-b.jpg");
+    fs::create_symlink("missing.jpg", dir / "dangling.jpg");
+    fs::create_symlink("plain.jpg", dir / "linked.jpg");
+    fs::create_directory(dir / "folder.jpg");
+    writeBytes(dir / ".hidden.jpg", photo);
+
+    StderrCapture log;
+    std::vector<std::string> names;
+    for (const PhotoLibraryItem& item : PhotoLibrary::scan(dir.path())) {
+        names.push_back(item.path.filename().string());
+        EXPECT_EQ(item.pixelWidth, 40) << names.back();
+        EXPECT_TRUE(PictureFileReader::readThumbnail(item.path, 10)) << names.back();
+    }
+    EXPECT_EQ(names, (std::vector<std::string> { latin1Name, "linked.jpg", "plain.jpg" }));
+
+    const std::string text = log.text();
+    const struct {
+        const char* entry;
+        const char* why;
+    } leftOut[] = {
+        { "loop-a.jpg", "a link that leads to no file" },
+        { "loop-b.jpg", "a link that leads to no file" },
+        { "dangling.jpg", "a link that leads to no file" },
+        { "folder.jpg", "a folder" },
+        { ".hidden.jpg", "hidden" },
+    };
+    for (const auto& entry : leftOut) {
+        EXPECT_NE(text.find("PhotoLibrary: left out " + (dir / entry.entry).string() + ": " + entry.why), std::string::npos)
+            << entry.entry << "\n" << text;
+    }
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;
 }
 
 class ThumbnailLoaderFixture : public ManualClockFixture {
