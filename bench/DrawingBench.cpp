@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/RunBenchmarks.h"
 #include "bench/SampleScreen.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Renderer.h"
@@ -47,4 +48,7 @@ BENCHMARK(drawFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}
